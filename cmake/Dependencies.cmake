@@ -1,0 +1,20 @@
+# Every outside library the project links, found once for all modules.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
+
+# JBIG-KIT ships no pkg-config file.
+find_path(JBIG_INCLUDE_DIR jbig.h REQUIRED)
+find_library(JBIG_LIBRARY NAMES jbig REQUIRED)
+add_library(jbig::jbig UNKNOWN IMPORTED)
+set_target_properties(jbig::jbig PROPERTIES
+  IMPORTED_LOCATION ${JBIG_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${JBIG_INCLUDE_DIR})

@@ -1,0 +1,31 @@
+#pragma once
+// Where Windows would keep things. Every folder the modules name lives below one root folder:
+// $MARVO_ROOT when set (tests point it at a fresh temporary folder), otherwise /var/lib/marvo for
+// root and $XDG_DATA_HOME/marvo (or ~/.local/share/marvo) for everyone else.
+#include <filesystem>
+#include <string_view>
+
+namespace marvo::platform {
+
+enum class Folder {
+  CommonAppData,   // all users' application data ("ProgramData")
+  Windows,         // the Windows directory
+  System,          // the system directory
+  PrinterDriver,   // the printer-driver directory of the default environment
+  PrintProcessor,  // the print-processor directory
+  Spool,           // the spooler's job files
+  Templates,       // the user's templates folder
+  Temp,            // the temporary folder
+  UserDocuments,   // the user's documents
+  ProgramFiles,    // "Program Files" on the Windows drive
+  Registry,        // where the registry hives are kept
+};
+
+std::filesystem::path Root();
+// The folder's path; the folder is created when missing, as Windows' own folders always exist.
+std::filesystem::path KnownFolder(Folder folder);
+// Appends a Windows-style relative path ("\Olvane\Marvo", "3\Marvoui.dat") to a folder:
+// back-slashes become separators and leading separators are dropped.
+std::filesystem::path JoinWinPath(const std::filesystem::path& base, std::string_view relative);
+
+}  // namespace marvo::platform
