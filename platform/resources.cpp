@@ -1,0 +1,62 @@
+#include "resources.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "common/utf16.h"
+#include "known_folders.h"
+#include "last_error.h"
+
+namespace marvo::platform {
+namespace fs = std::filesystem;
+
+void ResourceLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
+
+ResourceLibrary::ResourceLibrary(void* handle, ResourceStringEntry strings)
+    : handle_(handle), strings_(strings) {}
+
+std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& folder, std::string_view fileName) {
+  const fs::path file = folder / fileName;
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return std::nullopt;
+  }
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return std::nullopt;
+  }
+  auto strings = reinterpret_cast<ResourceStringEntry>(dlsym(handle, kResourceStringEntryName));
+  if (!strings) {
+    dlclose(handle);
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return std::nullopt;
+  }
+  return ResourceLibrary(handle, strings);
+}
+
+std::optional<ResourceLibrary> ResourceLibrary::LoadMarvorc() {
+  return Load(KnownFolder(Folder::PrinterDriver) / "3");
+}
+
+std::optional<std::u16string> ResourceLibrary::String(uint32_t id, size_t size) const {
+  const char16_t* text = strings_(id);
+  if (!text) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return std::nullopt;
+  }
+  const std::u16string_view view(text);
+  return std::u16string(view.substr(0, size == 0 ? 0 : size - 1));
+}
+
+size_t ResourceLibrary::LoadString(uint32_t id, std::span<char16_t> out) const {
+  if (out.empty()) return 0;
+  const std::u16string text = String(id, out.size()).value_or(u"");
+  SetFixedText(out, text);
+  return text.size();
+}
+
+}  // namespace marvo::platform

@@ -1,0 +1,56 @@
+#pragma once
+// Resource libraries: shared libraries that hold a string table (and, later, pictures) under numeric
+// identifiers, loaded at run time from the folder they are installed in. The printer's resource
+// library ("Marvorc") is installed in the printer-driver directory's "3" folder; a module that
+// cannot load it goes on without the texts it holds.
+//
+// A resource library exports, with C linkage, `MarvoResourceString` (of type `ResourceStringEntry`):
+// the zero-terminated UTF-16 text of an identifier, or null when it holds none.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+extern "C" {
+using ResourceStringEntry = const char16_t* (*)(uint32_t id);
+}
+
+namespace marvo::platform {
+
+inline constexpr const char* kResourceStringEntryName = "MarvoResourceString";
+// The file name of the printer's resource library, as it is installed.
+inline constexpr std::string_view kMarvorcFileName = "libMarvorc.so";
+
+class ResourceLibrary {
+ public:
+  // Loads `fileName` from `folder`. Nothing, with the last error set, when the file is missing
+  // (ERROR_MOD_NOT_FOUND), cannot be loaded (ERROR_BAD_EXE_FORMAT) or holds no string table
+  // (ERROR_RESOURCE_DATA_NOT_FOUND).
+  static std::optional<ResourceLibrary> Load(const std::filesystem::path& folder,
+                                             std::string_view fileName = kMarvorcFileName);
+  // "Marvorc" from where it is installed: the printer-driver directory's "3" folder.
+  static std::optional<ResourceLibrary> LoadMarvorc();
+
+  // The text of string `id` cut to `size` - 1 characters, as it would fit a buffer of `size`
+  // characters with its terminator. Nothing, with ERROR_RESOURCE_NAME_NOT_FOUND, when the library
+  // holds no such string.
+  std::optional<std::u16string> String(uint32_t id, size_t size) const;
+  // The same into a fixed buffer, always zero-terminated when it has room: the count of characters
+  // copied; 0 and an empty text when there is no such string.
+  size_t LoadString(uint32_t id, std::span<char16_t> out) const;
+
+ private:
+  struct Closer {
+    void operator()(void* handle) const;
+  };
+  ResourceLibrary(void* handle, ResourceStringEntry strings);
+
+  std::unique_ptr<void, Closer> handle_;
+  ResourceStringEntry strings_ = nullptr;
+};
+
+}  // namespace marvo::platform

@@ -1,0 +1,53 @@
+// The entry points of libMarvoui.so, with C linkage: the load entry and the text lookup.
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <span>
+
+#include "common/text_table.h"
+#include "module.h"
+#include "platform/last_error.h"
+
+#define MARVOUI_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+constexpr uint32_t DLL_PROCESS_ATTACH = 1;
+}
+
+// Keeps the library's module handle on process attach; always succeeds.
+MARVOUI_EXPORT int DllInitialize(void* module, uint32_t reason, void* /*reserved*/) {
+  if (reason == DLL_PROCESS_ATTACH) marvo::ui::SetModuleHandle(module);
+  return 1;
+}
+
+// Reads section/key of "Marvoui.dat" into `out` (room for 255 characters with the terminator), or
+// the default text when the file or the key is missing (an absent default gives an empty text).
+// Returns the count of characters copied; 0 with ERROR_INVALID_PARAMETER when an argument is missing.
+MARVOUI_EXPORT uint32_t GetValueFromDatFile(const char16_t* section, const char16_t* key,
+                                            const char16_t* defaultText, char16_t* out) {
+  if (!out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const std::span<char16_t> buffer(out, marvo::text::kMarvouiTextSize);
+  if (!section || !key) {
+    buffer[0] = u'\0';
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return static_cast<uint32_t>(marvo::text::Lookup(marvo::text::MarvouiTexts(), section, key,
+                                                   defaultText ? defaultText : u"", buffer));
+}
+
+namespace {
+// The platform's loader calls DllInitialize itself; here the library calls it when it is loaded,
+// with its own handle.
+__attribute__((constructor)) void AttachProcess() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&DllInitialize), &info) || !info.dli_fname) return;
+  void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (!self) return;
+  DllInitialize(self, DLL_PROCESS_ATTACH, nullptr);
+  dlclose(self);  // NOLOAD took a reference; the handle stays valid while the library is loaded
+}
+}  // namespace
