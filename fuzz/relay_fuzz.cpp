@@ -1,0 +1,65 @@
+// Feeds arbitrary bytes to the relay's request handling, as a client on the pipe would send them.
+// The status monitor is a stand-in that never starts anything; the exchange file lives in a private
+// temporary root.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "lm/exchange/exchange_file.h"
+#include "relay/request_handler.h"
+
+namespace {
+
+class BytesStream final : public marvo::relay::Stream {
+ public:
+  explicit BytesStream(std::span<const uint8_t> in) : in_(in) {}
+  bool Read(std::span<uint8_t> out) override {
+    if (in_.size() < out.size()) return false;
+    if (!out.empty()) std::memcpy(out.data(), in_.data(), out.size());
+    in_ = in_.subspan(out.size());
+    return true;
+  }
+  bool Write(std::span<const uint8_t>) override { return true; }
+
+ private:
+  std::span<const uint8_t> in_;
+};
+
+class NoMonitor final : public marvo::relay::StatusMonitor {
+ public:
+  bool Ensure() override { return true; }
+  void Post(UINT, WPARAM, LPARAM) override {}
+};
+
+// A root folder of our own for the whole run, removed again when the process ends.
+class PrivateRoot {
+ public:
+  PrivateRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marvo-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) abort();
+    path_ = pattern;
+    setenv("MARVO_ROOT", pattern.c_str(), 1);
+  }
+  ~PrivateRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static PrivateRoot root;
+  BytesStream stream({data, size});
+  NoMonitor monitor;
+  marvo::relay::ServeConnection(stream, monitor, marvo::exchange::FilePath());
+  return 0;
+}

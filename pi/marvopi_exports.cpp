@@ -1,0 +1,26 @@
+// The entry points of libMarvopi.so, with C linkage, as the spooler calls them.
+#include <cstdint>
+#include <new>
+
+#include "common/print_settings.h"
+#include "pi/convert_devmode.h"
+#include "platform/last_error.h"
+
+#define MARVOPI_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Converts a settings record (see marvo::pi::ConvertDevMode): mode 1 into out's own format, 2 into
+// the oldest format, 4 writes the driver's default record for the named printer. `size` holds
+// out's byte count on entry and the record's size on return. Returns 1 on success, 0 on failure
+// with the last error set.
+MARVOPI_EXPORT int32_t DrvConvertDevMode(const char16_t* printerName, const void* in, void* out, int32_t* size,
+                                         uint32_t mode) {
+  try {
+    return marvo::pi::ConvertDevMode(printerName, marvo::DevModeBytes(in), static_cast<uint8_t*>(out), size, mode) ? 1
+                                                                                                                   : 0;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    SetLastError(ERROR_GEN_FAILURE);
+  }
+  return 0;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The application's device context on a printer: documents, pages and drawing calls, as an
+// application (and the marvo command) prints. It runs in-process: the printer's rendering
+// library is loaded by the banding host, each page's drawing is recorded and replayed band by
+// band at EndPage.
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/banding_host.h"
+#include "platform/gdi/display_list.h"
+
+namespace marvo::gdi {
+
+// Where a document's job goes: the spooler's document calls for the printer. The device context
+// calls it at StartDoc (with the document name and the output file, empty for the printer's
+// port), EndDoc and AbortDoc.
+class JobPort {
+ public:
+  virtual ~JobPort() = default;
+  virtual bool StartDoc(const std::u16string& docName, const std::u16string& output, DWORD* jobId) = 0;
+  virtual bool EndDoc() = 0;
+  virtual void AbortDoc() = 0;
+};
+
+struct DeviceContextOptions {
+  std::string libraryPath;        // the rendering library; empty: $MARVO_DRIVER_LIBRARY
+  std::u16string printerName;
+  std::vector<BYTE> settings;     // the job's settings record
+  HANDLE printer = nullptr;       // the printer handle the library writes the job to
+  std::shared_ptr<JobPort> port;  // null: documents can only go to the printer handle as is
+};
+
+class DeviceContext {
+ public:
+  // Null, with `error` saying why, when the library cannot be loaded or the device enabled.
+  static std::unique_ptr<DeviceContext> Create(DeviceContextOptions options, std::string* error);
+
+  const GDIINFO& Caps() const { return device_->Caps(); }
+
+  // The calls fail with the last error set; `error` (when given) says why in words.
+  bool StartDoc(const std::u16string& docName, const std::u16string& output);
+  bool StartPage();
+  // Records a drawing on the open page.
+  bool Record(std::unique_ptr<DrawCommand> command);
+  // An image on the page rectangle `dst`: copied when it is 1-bit at that size, else stretched
+  // with half-tone.
+  bool DrawImage(std::shared_ptr<const Bitmap> image, const RECTL& dst);
+  bool EndPage();
+  bool EndDoc();
+  bool AbortDoc();
+  bool Reset(std::span<const BYTE> settings, std::string* error);
+  int Escape(int code, std::span<const BYTE> in, std::span<BYTE> out);
+  int DeviceCaps(int index) const;
+
+ private:
+  DeviceContext() = default;
+  bool Refuse(uint32_t error);
+
+  DeviceContextOptions options_;
+  std::unique_ptr<PrintDevice> device_;
+  bool inDoc_ = false;
+  bool inPage_ = false;
+  DisplayList page_;
+};
+
+}  // namespace marvo::gdi
+
+// ---- The Windows-shaped calls on a device context handle ----
+
+struct DeviceContextTag;
+using HDC = DeviceContextTag*;
+
+struct DOCINFOW {
+  int cbSize;
+  const WCHAR* lpszDocName;
+  const WCHAR* lpszOutput;    // null: the printer's port
+  const WCHAR* lpszDatatype;
+  DWORD fwType;
+};
+
+// GetDeviceCaps indices.
+constexpr int TECHNOLOGY = 2;
+constexpr int HORZSIZE = 4;
+constexpr int VERTSIZE = 6;
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int NUMCOLORS = 24;
+constexpr int ASPECTX = 40;
+constexpr int ASPECTY = 42;
+constexpr int ASPECTXY = 44;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
+
+constexpr int SP_ERROR = -1;
+
+// `driver` is the rendering library's path (null or "WINSPOOL": $MARVO_DRIVER_LIBRARY), `device`
+// the printer's name, `devmode` the settings record (its size from its dmSize and dmDriverExtra).
+// Null on failure, with the last error set.
+HDC CreateDCW(const WCHAR* driver, const WCHAR* device, const WCHAR* port, const DEVMODEW* devmode);
+BOOL DeleteDC(HDC dc);
+// The job id (above 0), or SP_ERROR.
+int StartDocW(HDC dc, const DOCINFOW* info);
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
+HDC ResetDCW(HDC dc, const DEVMODEW* devmode);
+int ExtEscape(HDC dc, int code, int inSize, const char* in, int outSize, char* out);
+int GetDeviceCaps(HDC dc, int index);
+// The C++ device context behind a handle, for the drawing calls; null for an unknown handle.
+marvo::gdi::DeviceContext* DeviceContextOf(HDC dc);

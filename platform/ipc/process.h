@@ -1,0 +1,42 @@
+#pragma once
+// Processes: starting a program (WinExec-like), and finding running programs by module name, via /proc.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ipc/win_types.h"
+
+namespace marvo::platform {
+
+// Starts the program with its arguments, detached (it outlives us and is never our zombie), with no
+// shell involved. `show` is the window show state the program is asked for (SW_HIDE, ...); windows
+// here draw nothing, so it changes nothing visible. The started process's id, or nothing with the
+// last error set (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ...).
+std::optional<pid_t> StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                  int show = SW_SHOWNORMAL);
+
+// Splits a command line as the platform does: words separated by blanks, double quotes group.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+struct ProcessInfo {
+  pid_t pid = 0;
+  std::string module;  // the file name of its program ("Marvosm"), or its command name when unreadable
+};
+// The processes running now.
+std::vector<ProcessInfo> EnumProcesses();
+// The processes whose module name is `module`, compared without case and with or without ".exe".
+std::vector<pid_t> FindProcesses(const std::string& module);
+// When the process started (in clock ticks since boot), to tell a process from a later one that got
+// the same id; nothing when it does not exist or has ended (a zombie).
+std::optional<uint64_t> ProcessStartTime(pid_t pid);
+
+}  // namespace marvo::platform
+
+// Starts the command line's program (first word) with the remaining words as arguments. Above 31 on
+// success; on failure the platform's small error number (2 file not found, 5 access denied, 11 bad
+// format).
+UINT WinExec(const char* commandLine, UINT show);

@@ -1,0 +1,275 @@
+#pragma once
+// The print spooler: printers, their drivers and their printer data, kept in the machine registry
+// (platform/spooler/registry.h) as the spooler keeps them on Windows:
+//   SYSTEM\CurrentControlSet\Control\Print\Printers\<printer>          the printer's information
+//   ...\Printers\<printer>\PrinterDriverData                          printer data (plain calls)
+//   ...\Printers\<printer>\<key>                                       printer data (Ex calls)
+//   SYSTEM\CurrentControlSet\Control\Print\Environments\<env>\Drivers\Version-3\<driver>
+// so that a module may also read printer data through the registry, and deleting a key removes
+// what it held. Printer names compare without case.
+//
+// Access: a printer handle carries the rights it was opened with. Administer access
+// (PRINTER_ACCESS_ADMINISTER, included in PRINTER_ALL_ACCESS) is granted only to a print
+// administrator (platform/spooler/identity.h), otherwise opening fails with ERROR_ACCESS_DENIED;
+// use access is granted to everyone. Changing a printer (SetPrinterW, printer-data writes and
+// deletes, DeletePrinter) needs a handle with administer access; reading needs any handle. Adding
+// printers and drivers needs a print administrator.
+//
+// Two views again: the Windows-shaped calls (global namespace; success flags with the last error,
+// or error codes for the printer-data calls, as the platform's) and a C++ view (marvo::spooler).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/last_error.h"
+#include "platform/spooler/registry.h"
+
+// ---- Windows-shaped calls ------------------------------------------------------------------
+
+// An opaque handle; printer handles are checked on every call (ERROR_INVALID_HANDLE).
+using HANDLE = void*;
+
+constexpr uint32_t PRINTER_ACCESS_ADMINISTER = 0x00000004;
+constexpr uint32_t PRINTER_ACCESS_USE = 0x00000008;
+constexpr uint32_t PRINTER_ALL_ACCESS = 0x000F000C;
+
+// Printer attributes.
+constexpr uint32_t PRINTER_ATTRIBUTE_QUEUED = 0x00000001;
+constexpr uint32_t PRINTER_ATTRIBUTE_DIRECT = 0x00000002;
+constexpr uint32_t PRINTER_ATTRIBUTE_DEFAULT = 0x00000004;
+constexpr uint32_t PRINTER_ATTRIBUTE_SHARED = 0x00000008;
+constexpr uint32_t PRINTER_ATTRIBUTE_WORK_OFFLINE = 0x00000400;
+constexpr uint32_t PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800;
+constexpr uint32_t PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
+
+// Printer status bits (the spooler's status of a printer, set by SetPrinterW level 0).
+constexpr uint32_t PRINTER_STATUS_PAUSED = 0x00000001;
+constexpr uint32_t PRINTER_STATUS_ERROR = 0x00000002;
+constexpr uint32_t PRINTER_STATUS_PAPER_JAM = 0x00000008;
+constexpr uint32_t PRINTER_STATUS_PAPER_OUT = 0x00000010;
+constexpr uint32_t PRINTER_STATUS_PAPER_PROBLEM = 0x00000040;
+constexpr uint32_t PRINTER_STATUS_OFFLINE = 0x00000080;
+constexpr uint32_t PRINTER_STATUS_BUSY = 0x00000200;
+constexpr uint32_t PRINTER_STATUS_PRINTING = 0x00000400;
+constexpr uint32_t PRINTER_STATUS_WARMING_UP = 0x00010000;
+constexpr uint32_t PRINTER_STATUS_TONER_LOW = 0x00020000;
+constexpr uint32_t PRINTER_STATUS_USER_INTERVENTION = 0x00100000;
+constexpr uint32_t PRINTER_STATUS_DOOR_OPEN = 0x00400000;
+
+// SetPrinterW commands (level 0).
+constexpr uint32_t PRINTER_CONTROL_PAUSE = 1;
+constexpr uint32_t PRINTER_CONTROL_RESUME = 2;
+constexpr uint32_t PRINTER_CONTROL_SET_STATUS = 4;
+
+// EnumPrintersW flags: every printer here is local.
+constexpr uint32_t PRINTER_ENUM_LOCAL = 0x00000002;
+
+struct PRINTER_DEFAULTSW {
+  char16_t* pDatatype;
+  void* pDevMode;
+  uint32_t DesiredAccess;
+};
+
+struct PRINTER_INFO_1W {
+  uint32_t Flags;
+  char16_t* pDescription;
+  char16_t* pName;
+  char16_t* pComment;
+};
+
+// Level-2 information. In buffers filled by the spooler the strings and the device mode are stored
+// after the record, in the same buffer; null fields are absent. pDevMode points to the stored
+// default settings record (its size is in its own header).
+struct PRINTER_INFO_2W {
+  char16_t* pServerName;
+  char16_t* pPrinterName;
+  char16_t* pShareName;
+  char16_t* pPortName;
+  char16_t* pDriverName;
+  char16_t* pComment;
+  char16_t* pLocation;
+  void* pDevMode;
+  char16_t* pSepFile;
+  char16_t* pPrintProcessor;
+  char16_t* pDatatype;
+  char16_t* pParameters;
+  void* pSecurityDescriptor;
+  uint32_t Attributes;
+  uint32_t Priority;
+  uint32_t DefaultPriority;
+  uint32_t StartTime;
+  uint32_t UntilTime;
+  uint32_t Status;
+  uint32_t cJobs;
+  uint32_t AveragePPM;
+};
+
+struct DRIVER_INFO_1W {
+  char16_t* pName;
+};
+
+struct DRIVER_INFO_2W {
+  uint32_t cVersion;
+  char16_t* pName;
+  char16_t* pEnvironment;
+  char16_t* pDriverPath;
+  char16_t* pDataFile;
+  char16_t* pConfigFile;
+};
+
+struct DRIVER_INFO_3W {
+  uint32_t cVersion;
+  char16_t* pName;
+  char16_t* pEnvironment;
+  char16_t* pDriverPath;
+  char16_t* pDataFile;
+  char16_t* pConfigFile;
+  char16_t* pHelpFile;
+  char16_t* pDependentFiles;  // zero-separated list ending with an extra zero
+  char16_t* pMonitorName;
+  char16_t* pDefaultDataType;
+};
+
+// One value of EnumPrinterDataExW's answer; names and data are stored after the array.
+struct PRINTER_ENUM_VALUESW {
+  char16_t* pValueName;
+  uint32_t cbValueName;  // bytes, terminating zero included
+  uint32_t dwType;
+  uint8_t* pData;
+  uint32_t cbData;
+};
+
+// Opens a printer by name (compared without case). defaults may be null (use access).
+// ERROR_INVALID_PRINTER_NAME when there is no such printer, ERROR_ACCESS_DENIED when administer
+// access is asked by a caller who is not a print administrator.
+bool OpenPrinterW(const char16_t* printerName, HANDLE* printer, const PRINTER_DEFAULTSW* defaults);
+bool ClosePrinter(HANDLE printer);
+
+// Buffer calls: with a buffer too small (or none) they fail with ERROR_INSUFFICIENT_BUFFER and
+// set *needed to the byte count required.
+// GetPrinterW: levels 1 and 2.
+bool GetPrinterW(HANDLE printer, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed);
+// SetPrinterW level 2 (info is a PRINTER_INFO_2W; command 0): replaces the printer's information;
+// null strings keep the current text, a null pDevMode keeps the stored settings record, the
+// status and job fields are not written, and a different pPrinterName (renaming) is not supported
+// (ERROR_NOT_SUPPORTED). Level 0: command
+// PRINTER_CONTROL_PAUSE / _RESUME (info null) or PRINTER_CONTROL_SET_STATUS (info points to the new
+// status, a uint32_t).
+bool SetPrinterW(HANDLE printer, uint32_t level, uint8_t* info, uint32_t command);
+// EnumPrintersW: flags PRINTER_ENUM_LOCAL (other flags list the same local printers), name null;
+// levels 1 and 2; *returned is the count.
+bool EnumPrintersW(uint32_t flags, const char16_t* name, uint32_t level, uint8_t* buffer, uint32_t size,
+                   uint32_t* needed, uint32_t* returned);
+// AddPrinterW: name null (this machine), level 2 with at least pPrinterName (not empty, at most 220
+// characters, without '\', ',' or '!': ERROR_INVALID_PRINTER_NAME), pPortName and pDriverName;
+// the driver must be installed (ERROR_UNKNOWN_PRINTER_DRIVER); the datatype defaults to "RAW".
+// Returns a handle with all access, or null.
+HANDLE AddPrinterW(const char16_t* name, uint32_t level, const uint8_t* info);
+// Deletes the printer and all its data; the handle stays to be closed.
+bool DeletePrinter(HANDLE printer);
+
+// Drivers: environment null is the default ("Windows x64"). AddPrinterDriverW levels 2 and 3 (a
+// DRIVER_INFO_2W / _3W); files named without a folder live in the printer-driver directory's
+// "3" subfolder and are reported there with their full path.
+bool AddPrinterDriverW(const char16_t* name, uint32_t level, const uint8_t* info);
+// The printer's driver, levels 2 and 3 (environment null or the default one).
+bool GetPrinterDriverW(HANDLE printer, const char16_t* environment, uint32_t level, uint8_t* buffer,
+                       uint32_t size, uint32_t* needed);
+// The drivers of an environment (name null: this machine), levels 1 to 3, in name order.
+bool EnumPrinterDriversW(const char16_t* name, const char16_t* environment, uint32_t level, uint8_t* buffer,
+                         uint32_t size, uint32_t* needed, uint32_t* returned);
+// Removes a driver; ERROR_PRINTER_DRIVER_IN_USE while a printer uses it.
+bool DeletePrinterDriverW(const char16_t* name, const char16_t* environment, const char16_t* driverName);
+// The printer-driver directory (level 1): a zero-terminated path, size and *needed in bytes.
+bool GetPrinterDriverDirectoryW(const char16_t* name, const char16_t* environment, uint32_t level, uint8_t* buffer,
+                                uint32_t size, uint32_t* needed);
+
+// Printer data. Plain calls use the key "PrinterDriverData"; Ex calls name the key ("PrinterDriverData",
+// "PrinterDriverData\CurrentSetting", "CustomPaperSize", ...). They return ERROR_SUCCESS or the
+// error: ERROR_FILE_NOT_FOUND for a missing key or value, ERROR_MORE_DATA when size is too small
+// (*needed tells the size), ERROR_ACCESS_DENIED for a write without administer access.
+uint32_t GetPrinterDataW(HANDLE printer, const char16_t* valueName, uint32_t* type, uint8_t* data,
+                         uint32_t size, uint32_t* needed);
+uint32_t SetPrinterDataW(HANDLE printer, const char16_t* valueName, uint32_t type, const uint8_t* data,
+                         uint32_t size);
+uint32_t DeletePrinterDataW(HANDLE printer, const char16_t* valueName);
+uint32_t GetPrinterDataExW(HANDLE printer, const char16_t* keyName, const char16_t* valueName, uint32_t* type,
+                           uint8_t* data, uint32_t size, uint32_t* needed);
+uint32_t SetPrinterDataExW(HANDLE printer, const char16_t* keyName, const char16_t* valueName, uint32_t type,
+                           const uint8_t* data, uint32_t size);
+uint32_t DeletePrinterDataExW(HANDLE printer, const char16_t* keyName, const char16_t* valueName);
+// Every value of a key, as PRINTER_ENUM_VALUESW records followed by their names and data.
+uint32_t EnumPrinterDataExW(HANDLE printer, const char16_t* keyName, uint8_t* buffer, uint32_t size,
+                            uint32_t* needed, uint32_t* returned);
+
+// ---- C++ view --------------------------------------------------------------------------------
+
+namespace marvo::spooler {
+
+// The registry keys the spooler keeps its records under (machine hive).
+inline constexpr std::u16string_view kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+inline constexpr std::u16string_view kEnvironmentsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments";
+inline constexpr std::u16string_view kDefaultEnvironment = u"Windows x64";
+inline constexpr std::u16string_view kPrinterDataKey = u"PrinterDriverData";
+
+struct PrinterInfo2 {
+  std::u16string serverName;  // empty: this machine
+  std::u16string printerName;
+  std::u16string shareName;
+  std::u16string portName;
+  std::u16string driverName;
+  std::u16string comment;
+  std::u16string location;
+  std::u16string sepFile;
+  std::u16string printProcessor;
+  std::u16string datatype;
+  std::u16string parameters;
+  std::vector<uint8_t> devMode;  // the printer's default settings record; empty when none
+  uint32_t attributes = 0;
+  uint32_t priority = 1;
+  uint32_t defaultPriority = 0;
+  uint32_t startTime = 0;
+  uint32_t untilTime = 0;
+  uint32_t status = 0;
+  uint32_t jobs = 0;  // queued jobs; there is no job queue yet, so none
+  uint32_t averagePpm = 0;
+};
+
+struct DriverInfo {
+  uint32_t version = 3;
+  std::u16string name;
+  std::u16string environment;  // empty: the default environment
+  std::u16string driverPath;
+  std::u16string dataFile;
+  std::u16string configFile;
+  std::u16string helpFile;
+  std::vector<std::u16string> dependentFiles;
+  std::u16string monitorName;
+  std::u16string defaultDatatype;
+};
+
+// These set the last error and return false / nothing on failure, like the calls above.
+std::optional<PrinterInfo2> GetPrinterInfo2(HANDLE printer);
+bool SetPrinterInfo2(HANDLE printer, const PrinterInfo2& info);
+std::optional<std::vector<PrinterInfo2>> EnumPrinterInfo2();
+HANDLE AddPrinter(const PrinterInfo2& info);
+bool AddDriver(const DriverInfo& info);
+// The printer's driver with its files as full paths.
+std::optional<DriverInfo> GetPrinterDriver(HANDLE printer);
+// The drivers of an environment (empty: the default one), in name order; and removing one.
+std::optional<std::vector<DriverInfo>> EnumDrivers(std::u16string_view environment);
+bool DeleteDriver(std::u16string_view environment, std::u16string_view name);
+// The printer's name as its handle knows it (cheap; no spooler read).
+std::optional<std::u16string> PrinterNameOf(HANDLE printer);
+
+// Printer data (key as in the Ex calls); ERROR_SUCCESS or the error.
+uint32_t GetPrinterData(HANDLE printer, std::u16string_view key, std::u16string_view name, registry::Value& value);
+uint32_t SetPrinterData(HANDLE printer, std::u16string_view key, std::u16string_view name,
+                        const registry::Value& value);
+uint32_t DeletePrinterData(HANDLE printer, std::u16string_view key, std::u16string_view name);
+uint32_t EnumPrinterData(HANDLE printer, std::u16string_view key, std::vector<registry::NamedValue>& values);
+
+}  // namespace marvo::spooler

@@ -1,0 +1,172 @@
+#include "platform/spooler/sqlite_db.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "platform/last_error.h"
+
+namespace marvo::sqlite {
+
+uint32_t ErrorCodeOf(int sqliteCode) {
+  switch (sqliteCode & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN:
+      return ERROR_PATH_NOT_FOUND;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_SCHEMA:
+      return ERROR_BADDB;
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+      return ERROR_WRITE_FAULT;
+    case SQLITE_TOOBIG:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+      return ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_BADDB;
+  }
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) throw DbError{rc};
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, int64_t number) {
+  const int rc = sqlite3_bind_int64(stmt_, index, number);
+  if (rc != SQLITE_OK) throw DbError{rc};
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  const int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc != SQLITE_OK) throw DbError{rc};
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::span<const uint8_t> bytes) {
+  // A zero-length blob, not NULL: empty values are values.
+  const int rc = bytes.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                               : sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) throw DbError{rc};
+  return *this;
+}
+
+bool Statement::Step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  throw DbError{sqlite3_extended_errcode(db_)};
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+}
+
+int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string Statement::Text(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+std::vector<uint8_t> Statement::Blob(int column) const {
+  const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
+  return bytes ? std::vector<uint8_t>(bytes, bytes + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
+}
+
+std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std::span<const char* const> schema,
+                                         unsigned mode, uint32_t& error) {
+  // Create the file first so that it gets its permission bits (SQLite gives its journal files the
+  // same bits); O_EXCL keeps an existing file untouched.
+  const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0) ::close(fd);
+
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                 SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = ErrorCodeOf(rc);
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  std::shared_ptr<Database> db(new (std::nothrow) Database(handle));
+  if (!db) {
+    sqlite3_close(handle);
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  sqlite3_busy_timeout(handle, 30000);
+  try {
+    db->Exec("PRAGMA foreign_keys = ON");
+    // A read-only file (another user's machine hive) still reads; WAL mode is then left as is.
+    if (!sqlite3_db_readonly(handle, "main")) {
+      db->Exec("PRAGMA journal_mode = WAL");
+      db->Exec("PRAGMA synchronous = NORMAL");
+      const uint32_t applied = db->Write([&](Database& self) {
+        for (const char* statement : schema) self.Exec(statement);
+        return ERROR_SUCCESS;
+      });
+      if (applied != ERROR_SUCCESS) {
+        error = applied;
+        return nullptr;
+      }
+    }
+  } catch (const DbError& e) {
+    error = ErrorCodeOf(e.code);
+    return nullptr;
+  }
+  error = ERROR_SUCCESS;
+  return db;
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+void Database::Exec(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw DbError{sqlite3_extended_errcode(db_)};
+}
+
+uint32_t Database::Read(const Work& work) { return Transact("BEGIN", work, false); }
+
+uint32_t Database::Write(const Work& work) { return Transact("BEGIN IMMEDIATE", work, true); }
+
+uint32_t Database::Transact(const char* begin, const Work& work, bool write) {
+  std::lock_guard lock(mutex_);
+  try {
+    Exec(begin);
+  } catch (const DbError& e) {
+    return ErrorCodeOf(e.code);
+  }
+  uint32_t result;
+  try {
+    result = work(*this);
+    if (result == ERROR_SUCCESS || !write) {
+      Exec("COMMIT");
+      return result;
+    }
+  } catch (const DbError& e) {
+    result = ErrorCodeOf(e.code);
+  } catch (const std::bad_alloc&) {
+    result = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return result;
+}
+
+}  // namespace marvo::sqlite

@@ -1,0 +1,82 @@
+#pragma once
+// A small RAII layer over SQLite for the registry and the spooler: one connection per database
+// file and process, shared by the process's threads, and every piece of work one transaction.
+// Failures inside a transaction throw DbError; Read/Write catch it and answer the Windows error
+// code that fits, so callers deal in error codes only.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marvo::sqlite {
+
+struct DbError {
+  int code;  // the SQLite result code
+};
+
+// The Windows error code that tells a caller what went wrong with the database.
+uint32_t ErrorCodeOf(int sqliteCode);
+
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Parameters count from 1.
+  Statement& Bind(int index, int64_t number);
+  Statement& Bind(int index, std::string_view text);
+  Statement& Bind(int index, std::span<const uint8_t> bytes);
+  // Runs the statement to its next row: true when a row is there, false when done.
+  bool Step();
+  // Runs a statement that returns no rows.
+  void Run();
+
+  int64_t Int(int column) const;
+  std::string Text(int column) const;
+  std::vector<uint8_t> Blob(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+ public:
+  // Opens (creating when missing) the database file, in WAL mode with a busy timeout, and applies
+  // the schema statements. mode is the file's permission bits when it is created. Returns null and
+  // sets error when the file cannot be opened.
+  static std::shared_ptr<Database> Open(const std::filesystem::path& file, std::span<const char* const> schema,
+                                        unsigned mode, uint32_t& error);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  using Work = std::function<uint32_t(Database&)>;
+  // Runs work in a read transaction / a write transaction. A write commits only when work returns
+  // ERROR_SUCCESS and rolls back otherwise, so a failed operation leaves nothing half done.
+  uint32_t Read(const Work& work);
+  uint32_t Write(const Work& work);
+
+  Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+  void Exec(const char* sql);
+  int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+  int Changes() const { return sqlite3_changes(db_); }
+
+ private:
+  explicit Database(sqlite3* db) : db_(db) {}
+  uint32_t Transact(const char* begin, const Work& work, bool write);
+
+  sqlite3* db_;
+  std::mutex mutex_;  // one transaction at a time on this connection
+};
+
+}  // namespace marvo::sqlite

@@ -1,0 +1,100 @@
+// MarvoRelay: serves the language monitor's pipe in the user's session. It starts the status monitor
+// and posts it messages for the monitor, and reads and writes the status exchange file for it.
+#include <signal.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "common/utf16.h"
+#include "lm/exchange/exchange_file.h"
+#include "lm/exchange/status_monitor.h"
+#include "platform/ipc/pipe.h"
+#include "platform/ipc/session.h"
+#include "platform/last_error.h"
+#include "relay/protocol.h"
+#include "relay/request_handler.h"
+#include "relay/status_monitor_launcher.h"
+
+#define TRACE_ERROR(call) \
+  std::printf("%s: Error %d from %s     on line %d\n", "MarvoRelay", static_cast<int>(GetLastError()), call, __LINE__)
+
+namespace {
+
+// The pipe's socket, for the signal handler: a relay told to end (logoff, shutdown) takes its pipe
+// away, so that a client sees at once that nobody serves it.
+char g_socketPath[sizeof(sockaddr_un::sun_path)];
+
+extern "C" void EndOnSignal(int) {
+  if (g_socketPath[0]) ::unlink(g_socketPath);
+  ::_exit(0);
+}
+
+void EndOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = EndOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+class PipeStream final : public marvo::relay::Stream {
+ public:
+  explicit PipeStream(marvo::platform::PipeConnection& connection) : connection_(connection) {}
+  bool Read(std::span<uint8_t> out) override { return connection_.Read(out); }
+  bool Write(std::span<const uint8_t> data) override { return connection_.Write(data); }
+
+ private:
+  marvo::platform::PipeConnection& connection_;
+};
+
+}  // namespace
+
+int main(int argc, char**) {
+  using namespace marvo;
+  if (argc > 1) std::cerr << "MarvoRelay: takes no arguments; ignoring them\n";
+  const std::u16string pipeName = platform::SessionPipeName(relay::kPipeBaseName, platform::ActiveSession().id);
+  relay::StatusMonitorLauncher monitor(relay::ProgramBesideUs(kStatusMonitorProgram));
+
+  EndOnSignals();
+  std::optional<platform::PipeServer> server;
+  for (;;) {
+    if (!server) {
+      std::string why;
+      server = platform::PipeServer::Create(pipeName, platform::DefaultPeerAccess(), &why);
+      if (server) {
+        // Signals are held while the path is copied, so the handler never sees half of it.
+        sigset_t all, previous;
+        sigfillset(&all);
+        ::sigprocmask(SIG_BLOCK, &all, &previous);
+        std::snprintf(g_socketPath, sizeof g_socketPath, "%s", server->SocketPath().c_str());
+        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+      } else {
+        TRACE_ERROR("CreateNamedPipe");
+        std::fflush(stdout);
+        if (GetLastError() == ERROR_PIPE_BUSY) {
+          std::cerr << "MarvoRelay: another relay already serves " << Utf16ToUtf8(pipeName) << '\n';
+          return 1;
+        }
+        std::cerr << "MarvoRelay: " << why << "; trying again\n";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        continue;
+      }
+    }
+    std::printf("\n* pipe created, waiting for connection...");
+    std::fflush(stdout);
+    auto connection = server->Accept();
+    if (!connection) {
+      TRACE_ERROR("ConnectNamedPipe");
+      server.reset();
+      continue;
+    }
+    PipeStream stream(*connection);
+    const relay::End end = relay::ServeConnection(stream, monitor, exchange::FilePath());
+    if (end != relay::End::ClientEnded) std::printf("\n* pipe broken, closing... (%s)", relay::Describe(end));
+    std::fflush(stdout);
+  }
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/temp_root.h"
+#include "tools/inputs/pdf_document.h"
+
+namespace marvo::inputs {
+namespace {
+
+// A one-inch square page: its left half black, its bottom-right quarter 50 % grey.
+std::string SquarePdf() {
+  const std::string content = "0 g 0 0 36 72 re f 0.5 g 36 0 36 36 re f\n";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[21];
+    snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Replays commands into one page bitmap, band by band, straight through the engine.
+class PageBands : public gdi::BandTarget {
+ public:
+  PageBands(SIZEL size, LONG bandHeight) : page_(size, BMF_1BPP), bandHeight_(bandHeight) {
+    for (LONG y = 0; y < size.cy; ++y) std::fill_n(page_.Line(y), page_.Obj()->lDelta, 0xFF);
+  }
+  bool Replay(const gdi::DrawCommand& command) {
+    for (LONG top = 0; top < page_.Height(); top += bandHeight_) {
+      area_ = {0, top, page_.Width(), std::min(top + bandHeight_, page_.Height())};
+      if (!command.Draw(*this)) return false;
+    }
+    return true;
+  }
+  RECTL Area() const override { return area_; }
+  bool CopyBits(SURFOBJ*, POINTL) override { return false; }
+  bool BitBlt(SURFOBJ*, POINTL, BRUSHOBJ*, const RECTL&, ROP4) override { return false; }
+  bool StretchHalftone(SURFOBJ* src, const RECTL& srcRect, const RECTL& dst) override {
+    ++stretches;
+    EXPECT_FALSE(gdi::IsEmpty(gdi::Intersect(dst, area_)));
+    gdi::Clip clip(area_);
+    RECTL s = srcRect, d = dst;
+    POINTL origin{0, 0};
+    return EngStretchBlt(page_.Obj(), src, nullptr, clip.Obj(), nullptr, nullptr, &origin, &d, &s, nullptr, HALFTONE);
+  }
+  int Pixel(LONG x, LONG y) const { return (page_.Line(y)[x >> 3] >> (7 - (x & 7))) & 1; }
+  double BlackShare(const RECTL& r) const {
+    int black = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) black += !Pixel(x, y);
+    return double(black) / ((r.right - r.left) * (r.bottom - r.top));
+  }
+  int stretches = 0;
+
+ private:
+  gdi::Bitmap page_;
+  LONG bandHeight_;
+  RECTL area_{};
+};
+
+class PdfTest : public test::RootTest {
+ protected:
+  std::shared_ptr<PdfDocument> Open(const std::string& bytes, std::string* error) {
+    const auto path = root_.Path() / "doc.pdf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return PdfDocument::Open(path, error);
+  }
+};
+
+TEST_F(PdfTest, PageIsPlacedAtTrueSizeOnThePaperAndHalftoned) {
+  std::string error;
+  auto pdf = Open(SquarePdf(), &error);
+  ASSERT_NE(pdf, nullptr) << error;
+  ASSERT_EQ(pdf->Pages(), 1);
+  // 100 dpi: the page is 100 x 100 pixels; the printable area starts 10 right, 12 down on it.
+  const auto command = pdf->PageCommand(0, {100, 100, {10, 12}});
+  ASSERT_NE(command, nullptr);
+  PageBands whole({80, 76}, 76), banded({80, 76}, 10);
+  ASSERT_TRUE(whole.Replay(*command));
+  ASSERT_TRUE(banded.Replay(*command));
+  EXPECT_EQ(banded.stretches, 8);  // each band renders only its own lines
+  EXPECT_DOUBLE_EQ(whole.BlackShare({0, 0, 40, 76}), 1.0);   // the black half, less the 10 off the paper
+  EXPECT_DOUBLE_EQ(whole.BlackShare({41, 0, 80, 37}), 0.0);  // white top right
+  const double grey = whole.BlackShare({41, 39, 80, 76});
+  EXPECT_GT(grey, 0.35);  // screened, not cut at a threshold
+  EXPECT_LT(grey, 0.65);
+  for (LONG y = 0; y < 76; ++y)
+    for (LONG x = 0; x < 80; ++x) ASSERT_EQ(banded.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(PdfTest, UnreadableDocumentsAndPagesAreRefused) {
+  std::string error;
+  EXPECT_EQ(PdfDocument::Open(root_.Path() / "missing.pdf", &error), nullptr);
+  EXPECT_NE(error.find("missing.pdf: not a readable PDF"), std::string::npos) << error;
+  EXPECT_EQ(Open("%PDF-1.4 this is not a document", &error), nullptr);
+  EXPECT_NE(error.find("not a readable PDF"), std::string::npos) << error;
+  auto pdf = Open(SquarePdf(), &error);
+  ASSERT_NE(pdf, nullptr) << error;
+  EXPECT_EQ(pdf->PageCommand(1, {}), nullptr);
+  EXPECT_EQ(pdf->PageCommand(-1, {}), nullptr);
+}
+
+}  // namespace
+}  // namespace marvo::inputs

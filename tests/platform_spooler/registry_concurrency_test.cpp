@@ -1,0 +1,86 @@
+// Several processes, each with several threads, write into the same hive at once: every value
+// must arrive.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/utf16.h"
+#include "platform/spooler/registry.h"
+#include "support/temp_root.h"
+
+namespace marvo::registry {
+namespace {
+
+constexpr int kProcesses = 4;
+constexpr int kThreads = 2;
+constexpr int kValuesPerThread = 100;
+constexpr char16_t kSharedKey[] = u"SOFTWARE\\Olvane\\Shared";
+
+std::u16string Name(int process, int thread, int i) {
+  return Utf8ToUtf16("p" + std::to_string(process) + "t" + std::to_string(thread) + "v" + std::to_string(i));
+}
+
+std::u16string OwnKey(int process, int thread) {
+  return Utf8ToUtf16("SOFTWARE\\Olvane\\P" + std::to_string(process) + "\\T" + std::to_string(thread));
+}
+
+// Writes this thread's values into the shared key and into a key of its own; false on any failure.
+bool WriteValues(int process, int thread) {
+  const std::u16string ownKey = OwnKey(process, thread);
+  for (int i = 0; i < kValuesPerThread; ++i) {
+    const uint32_t number = static_cast<uint32_t>(process * 100000 + thread * 1000 + i);
+    if (SetValue(Hive::Machine, kSharedKey, Name(process, thread, i), DwordValue(number)) != ERROR_SUCCESS ||
+        SetValue(Hive::Machine, ownKey, Name(process, thread, i), DwordValue(number)) != ERROR_SUCCESS) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class RegistryConcurrencyTest : public test::RootTest {};
+
+TEST_F(RegistryConcurrencyTest, ManyWritersInManyProcessesLoseNothing) {
+  std::vector<pid_t> children;
+  for (int process = 0; process < kProcesses; ++process) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok[kThreads] = {};
+      std::vector<std::thread> threads;
+      for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&ok, process, thread] { ok[thread] = WriteValues(process, thread); });
+      }
+      for (auto& t : threads) t.join();
+      _exit(std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+  }
+
+  std::vector<NamedValue> shared;
+  ASSERT_EQ(ListValues(Hive::Machine, kSharedKey, shared), ERROR_SUCCESS);
+  EXPECT_EQ(shared.size(), size_t{kProcesses * kThreads * kValuesPerThread});
+  for (int process = 0; process < kProcesses; ++process) {
+    for (int thread = 0; thread < kThreads; ++thread) {
+      const std::u16string ownKey = OwnKey(process, thread);
+      for (int i = 0; i < kValuesPerThread; ++i) {
+        Value value;
+        ASSERT_EQ(QueryValue(Hive::Machine, ownKey, Name(process, thread, i), value), ERROR_SUCCESS);
+        EXPECT_EQ(AsDword(value), static_cast<uint32_t>(process * 100000 + thread * 1000 + i));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace marvo::registry

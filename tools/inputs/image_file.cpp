@@ -1,0 +1,61 @@
+#include "tools/inputs/image_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace marvo::inputs {
+
+bool CheckImageSize(int64_t width, int64_t height, ULONG format, std::string* error) {
+  if (width <= 0 || height <= 0) {
+    *error = "the image has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    return false;
+  }
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    *error = "the image is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels; at most " + std::to_string(kMaxImageSide) + " a side)";
+    return false;
+  }
+  const int64_t bytes = int64_t{gdi::StrideFor(static_cast<LONG>(width), format)} * height;
+  if (bytes > kMaxImageBytes) {
+    *error = "the image is too large (" + std::to_string(bytes >> 20) + " MiB; at most " +
+             std::to_string(kMaxImageBytes >> 20) + " MiB)";
+    return false;
+  }
+  return true;
+}
+
+Image LoadImage(const std::filesystem::path& path, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!file || ec) {
+    *error = path.string() + ": cannot read the file";
+    return nullptr;
+  }
+  // The raster of the largest image accepted, with room for a generous header.
+  if (size > static_cast<uintmax_t>(kMaxImageBytes) * 3) {
+    *error = path.string() + ": the file is too large to be an image we print";
+    return nullptr;
+  }
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  if (!file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+    *error = path.string() + ": cannot read the file";
+    return nullptr;
+  }
+  std::string why;
+  Image image;
+  static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
+  if (data.size() >= 4 && std::equal(std::begin(kPng), std::end(kPng), data.begin())) {
+    image = DecodePng(data, &why);
+  } else if (data.size() >= 2 && data[0] == 'P' && std::string_view("1245").find(static_cast<char>(data[1])) !=
+                                                        std::string_view::npos) {
+    image = DecodeNetpbm(data, &why);
+  } else {
+    why = "not a PNG, PBM or PGM image";
+  }
+  if (!image) *error = path.string() + ": " + why;
+  return image;
+}
+
+}  // namespace marvo::inputs

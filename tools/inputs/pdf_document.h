@@ -1,0 +1,47 @@
+#pragma once
+// PDF documents, rendered through poppler. A page becomes a display-list command that, when a
+// band is replayed, renders only the band's part of the page at the device's resolution, in
+// strips of bounded size, and half-tones each strip onto the band: a page never exists whole in
+// grey, whatever the resolution.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/gdi/display_list.h"
+
+namespace poppler {
+class document;
+}
+
+namespace marvo::inputs {
+
+// How pages meet the paper: the device's resolution and where its printable area lies on the
+// paper (the physical offset). Pages are placed at their true size with their top-left corner
+// on the paper's, so the printable area shows what lies inside it.
+struct PagePlacement {
+  double dpiX = 600;
+  double dpiY = 600;
+  POINTL printableOffset{0, 0};
+};
+
+class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
+ public:
+  // Null, with `error` naming the file and the reason, when it cannot be opened.
+  static std::shared_ptr<PdfDocument> Open(const std::filesystem::path& path, std::string* error);
+  ~PdfDocument();
+
+  int Pages() const;
+  // The page's size in points (1/72 inch) as it is shown, after its own rotation.
+  bool PageSize(int index, double* width, double* height) const;
+  // The command drawing page `index` (from 0); null when there is no such page.
+  std::unique_ptr<gdi::DrawCommand> PageCommand(int index, const PagePlacement& placement) const;
+
+ private:
+  PdfDocument() = default;
+  std::unique_ptr<poppler::document> doc_;
+};
+
+// Lines of a rendered strip are limited so that a strip holds at most this many grey bytes.
+constexpr size_t kStripBytes = size_t{16} << 20;
+
+}  // namespace marvo::inputs

@@ -1,0 +1,87 @@
+// marvo printers: lists the printers of this machine with their port, driver and spooler status.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "args.h"
+#include "command.h"
+#include "common/utf16.h"
+#include "platform/known_folders.h"
+#include "platform/spooler/spooler.h"
+
+namespace marvo::cli {
+namespace {
+
+constexpr std::string_view kUsage = "printers [--json]";
+
+// The status bits as words; a printer without any is ready.
+std::string StatusText(uint32_t status) {
+  static constexpr std::pair<uint32_t, const char*> kWords[] = {
+      {PRINTER_STATUS_PAUSED, "paused"},
+      {PRINTER_STATUS_ERROR, "error"},
+      {PRINTER_STATUS_PAPER_JAM, "paper jam"},
+      {PRINTER_STATUS_PAPER_OUT, "paper out"},
+      {PRINTER_STATUS_PAPER_PROBLEM, "paper problem"},
+      {PRINTER_STATUS_OFFLINE, "offline"},
+      {PRINTER_STATUS_BUSY, "busy"},
+      {PRINTER_STATUS_PRINTING, "printing"},
+      {PRINTER_STATUS_WARMING_UP, "warming up"},
+      {PRINTER_STATUS_TONER_LOW, "toner low"},
+      {PRINTER_STATUS_USER_INTERVENTION, "user intervention"},
+      {PRINTER_STATUS_DOOR_OPEN, "door open"},
+  };
+  std::string text;
+  for (const auto& [bit, word] : kWords) {
+    if (status & bit) text += (text.empty() ? "" : ", ") + std::string(word);
+  }
+  return text.empty() ? "ready" : text;
+}
+
+// A JSON string: UTF-8 passes as it is, quotes, back-slashes and control characters are escaped.
+std::string Json(std::u16string_view text) {
+  std::string out = "\"";
+  for (char c : Utf16ToUtf8(text)) {
+    if (c == '"' || c == '\\') {
+      (out += '\\') += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+int Run(std::span<const std::string> words) {
+  Args args(words, {}, {"--json"});
+  if (!args.Error().empty() || !args.Positional().empty()) return Usage(kUsage);
+  const auto printers = spooler::EnumPrinterInfo2();
+  if (!printers) {
+    const auto registry = platform::KnownFolder(platform::Folder::Registry);
+    return Fail("cannot read the printers from the registry in " + registry.string() + " (error " +
+                std::to_string(GetLastError()) + ")");
+  }
+  if (args.Has("--json")) {
+    std::cout << (printers->empty() ? "[]\n" : "[\n");
+    for (size_t i = 0; i < printers->size(); ++i) {
+      const auto& p = (*printers)[i];
+      std::cout << "  {\"name\": " << Json(p.printerName) << ", \"port\": " << Json(p.portName)
+                << ", \"driver\": " << Json(p.driverName) << ", \"status\": " << p.status
+                << ", \"state\": " << Json(Utf8ToUtf16(StatusText(p.status))) << "}"
+                << (i + 1 < printers->size() ? ",\n" : "\n]\n");
+    }
+    return 0;
+  }
+  for (const auto& p : *printers) {
+    std::cout << Utf16ToUtf8(p.printerName) << '\t' << Utf16ToUtf8(p.portName) << '\t' << Utf16ToUtf8(p.driverName)
+              << '\t' << StatusText(p.status) << '\n';
+  }
+  return 0;
+}
+
+Registrar reg({"printers", kUsage, "list the printers with their port, driver and status", &Run});
+
+}  // namespace
+}  // namespace marvo::cli

@@ -1,0 +1,292 @@
+// marvo settings: makes, shows, merges and converts print settings records kept in files.
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "args.h"
+#include "command.h"
+#include "common/file_io.h"
+#include "common/le.h"
+#include "common/print_settings.h"
+#include "common/utf16.h"
+#include "pi/convert_devmode.h"
+#include "platform/last_error.h"
+
+namespace marvo::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "settings defaults [--device NAME] -o FILE\n"
+    "       marvo settings show FILE\n"
+    "       marvo settings merge CURRENT INCOMING -o OUT\n"
+    "       marvo settings convert [IN] -o OUT --mode 1|2|4 [--size N] [--printer NAME]";
+
+// ---- reading record files ----
+
+// A record file: any device mode whose header describes exactly the bytes the file holds.
+std::vector<uint8_t> ReadRecord(const std::string& file) {
+  std::vector<uint8_t> bytes = ReadFileBytes(file);
+  const auto header = ReadHeader(bytes);
+  if (!header) {
+    throw std::runtime_error(file + ": " + std::to_string(bytes.size()) +
+                             " bytes are too few for a settings record (its header alone takes " +
+                             std::to_string(kHeaderSize) + ")");
+  }
+  if (bytes.size() != header->TotalSize()) {
+    throw std::runtime_error(file + ": holds " + std::to_string(bytes.size()) + " bytes, but its header describes " +
+                             std::to_string(header->TotalSize()) + " (dmSize " + std::to_string(header->size) +
+                             " + dmDriverExtra " + std::to_string(header->driverExtra) + ")");
+  }
+  return bytes;
+}
+
+// A record of the current format, as MergeSettings works on.
+PrintSettings ReadCurrentRecord(const std::string& file) {
+  const std::vector<uint8_t> bytes = ReadRecord(file);
+  const DevModeHeader header = *ReadHeader(bytes);
+  if (header.size != kPublicSize || header.driverExtra != kPrivateSize) {
+    throw std::runtime_error(file + ": is a record of dmSize " + std::to_string(header.size) + " and dmDriverExtra " +
+                             std::to_string(header.driverExtra) + ", not a current " + std::to_string(kRecordSize) +
+                             "-byte settings record");
+  }
+  PrintSettings record;
+  std::memcpy(&record, bytes.data(), kRecordSize);
+  return record;
+}
+
+// ---- the fields `show` prints ----
+
+enum class Kind { U16, I16, U32, I32, Text };
+enum class Part { Public, Private };
+
+struct Field {
+  std::string name;
+  Part part;
+  size_t offset;  // within its part
+  Kind kind;
+  size_t size;  // bytes
+};
+
+template <typename T>
+constexpr Kind KindOf() {
+  if constexpr (std::is_same_v<T, LeU16>) return Kind::U16;
+  if constexpr (std::is_same_v<T, LeI16>) return Kind::I16;
+  if constexpr (std::is_same_v<T, LeU32>) return Kind::U32;
+  if constexpr (std::is_same_v<T, LeI32>) return Kind::I32;
+  return Kind::Text;
+}
+
+template <typename T>
+Field Make(std::string name, Part part, size_t offset) {
+  return {std::move(name), part, offset, KindOf<T>(), sizeof(T)};
+}
+
+constexpr size_t kWatermarkAt = offsetof(PrivateSettings, textWatermark);
+#define PUBLIC_FIELD(f) Make<decltype(DevMode::f)>(#f, Part::Public, offsetof(DevMode, f))
+#define PRIVATE_FIELD(f) Make<decltype(PrivateSettings::f)>(#f, Part::Private, offsetof(PrivateSettings, f))
+#define WATERMARK_FIELD(f) \
+  Make<decltype(TextWatermark::f)>("textWatermark." #f, Part::Private, kWatermarkAt + offsetof(TextWatermark, f))
+
+// Word arrays are numbered from 1, as the device option slots are.
+void AddWords(std::vector<Field>& fields, const std::string& name, size_t offset, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    fields.push_back(Make<LeU32>(name + "[" + std::to_string(i + 1) + "]", Part::Private, offset + 4 * i));
+  }
+}
+
+// The fields of the record that the driver reads or sets, in record order.
+std::vector<Field> ShownFields() {
+  std::vector<Field> fields = {
+      PUBLIC_FIELD(dmDeviceName),
+      PUBLIC_FIELD(dmSpecVersion),
+      PUBLIC_FIELD(dmDriverVersion),
+      PUBLIC_FIELD(dmSize),
+      PUBLIC_FIELD(dmDriverExtra),
+      PUBLIC_FIELD(dmFields),
+      PUBLIC_FIELD(dmOrientation),
+      PUBLIC_FIELD(dmPaperSize),
+      PUBLIC_FIELD(dmPaperLength),
+      PUBLIC_FIELD(dmPaperWidth),
+      PUBLIC_FIELD(dmScale),
+      PUBLIC_FIELD(dmCopies),
+      PUBLIC_FIELD(dmDefaultSource),
+      PUBLIC_FIELD(dmPrintQuality),
+      PUBLIC_FIELD(dmColor),
+      PUBLIC_FIELD(dmDuplex),
+      PUBLIC_FIELD(dmYResolution),
+      PUBLIC_FIELD(dmTTOption),
+      PUBLIC_FIELD(dmCollate),
+      PUBLIC_FIELD(dmFormName),
+      PUBLIC_FIELD(dmNup),
+      PUBLIC_FIELD(dmMediaType),
+      PUBLIC_FIELD(dmDitherType),
+      PRIVATE_FIELD(signature),
+      PRIVATE_FIELD(reverseOrder),
+      PRIVATE_FIELD(paperWidthTenthMm),
+      PRIVATE_FIELD(paperLengthTenthMm),
+      PRIVATE_FIELD(paperWidthHundredthIn),
+      PRIVATE_FIELD(paperLengthHundredthIn),
+      PRIVATE_FIELD(reserved0),
+      PRIVATE_FIELD(watermarkPages),
+      PRIVATE_FIELD(watermarkPlacement),
+      PRIVATE_FIELD(watermarkX),
+      PRIVATE_FIELD(watermarkY),
+      PRIVATE_FIELD(watermarkKind),
+      WATERMARK_FIELD(name),
+      WATERMARK_FIELD(density),
+      WATERMARK_FIELD(faceName),
+      WATERMARK_FIELD(fontSize),
+      WATERMARK_FIELD(style),
+      WATERMARK_FIELD(angle),
+      WATERMARK_FIELD(text),
+      PRIVATE_FIELD(bitmapWatermarkPath),
+  };
+  AddWords(fields, "reserved1", offsetof(PrivateSettings, reserved1), 2);
+  for (Field f : {PRIVATE_FIELD(pagesPerSheet), PRIVATE_FIELD(pageOrder), PRIVATE_FIELD(poster),
+                  PRIVATE_FIELD(duplexLayout), PRIVATE_FIELD(tonerSave), PRIVATE_FIELD(negative)}) {
+    fields.push_back(std::move(f));
+  }
+  AddWords(fields, "reserved2", offsetof(PrivateSettings, reserved2), 4);
+  for (size_t i = 0; i < kDeviceOptionCount; ++i) {
+    const std::string slot = "deviceOptions[" + std::to_string(i + 1) + "]";
+    const size_t at = offsetof(PrivateSettings, deviceOptions) + sizeof(DeviceOption) * i;
+    fields.push_back(Make<LeU16>(slot + ".id", Part::Private, at + offsetof(DeviceOption, id)));
+    fields.push_back(Make<LeU16>(slot + ".value", Part::Private, at + offsetof(DeviceOption, value)));
+  }
+  for (Field f :
+       {PRIVATE_FIELD(borderStyle), PRIVATE_FIELD(density), PRIVATE_FIELD(settingsName), PRIVATE_FIELD(mirror),
+        PRIVATE_FIELD(rotate180), PRIVATE_FIELD(reserved3), PRIVATE_FIELD(feedEdge), PRIVATE_FIELD(reserved4)}) {
+    fields.push_back(std::move(f));
+  }
+  return fields;
+}
+
+std::string FieldValue(std::span<const uint8_t> part, const Field& f) {
+  switch (f.kind) {
+    case Kind::U16:
+      return std::to_string(le::U16(part, f.offset));
+    case Kind::I16:
+      return std::to_string(le::I16(part, f.offset));
+    case Kind::U32:
+      return std::to_string(le::U32(part, f.offset));
+    case Kind::I32:
+      return std::to_string(le::I32(part, f.offset));
+    case Kind::Text:
+      break;
+  }
+  std::u16string text;
+  for (size_t at = f.offset; at < f.offset + f.size; at += 2) {
+    const uint16_t unit = le::U16(part, at);
+    if (unit == 0) break;
+    text += static_cast<char16_t>(unit);
+  }
+  return Utf16ToUtf8(text);
+}
+
+// ---- sub-commands ----
+
+int Defaults(std::span<const std::string> words) {
+  Args args(words, {"-o", "--device"}, {});
+  const auto out = args.Value("-o");
+  if (!args.Error().empty() || !args.Positional().empty() || !out) return Usage(kUsage);
+  PrintSettings record;
+  InitDefaults(record, Utf8ToUtf16(args.Value("--device").value_or("")));
+  WriteFileAtomically(*out, BytesOf(record));
+  return 0;
+}
+
+int Show(std::span<const std::string> words) {
+  Args args(words, {}, {});
+  if (!args.Error().empty() || args.Positional().size() != 1) return Usage(kUsage);
+  const std::string& file = args.Positional()[0];
+  const std::vector<uint8_t> bytes = ReadRecord(file);
+  const DevModeHeader header = *ReadHeader(bytes);
+  const std::span<const uint8_t> publicPart = std::span(bytes).first(header.size);
+  const std::span<const uint8_t> privatePart = std::span(bytes).subspan(header.size);
+  const bool ours = privatePart.size() >= 4 && le::U32(privatePart, 0) == kPrivateSignature;
+  // Fields beyond an older record's parts are not in it and are left out.
+  for (const Field& f : ShownFields()) {
+    const auto part = f.part == Part::Public ? publicPart : privatePart;
+    if ((f.part == Part::Private && !ours) || f.offset + f.size > part.size()) continue;
+    std::cout << f.name << '=' << FieldValue(part, f) << '\n';
+  }
+  if (!ours) std::cerr << "marvo: " << file << ": the private part is not this driver's; it is not shown\n";
+  return 0;
+}
+
+int Merge(std::span<const std::string> words) {
+  Args args(words, {"-o"}, {});
+  const auto out = args.Value("-o");
+  if (!args.Error().empty() || args.Positional().size() != 2 || !out) return Usage(kUsage);
+  PrintSettings current = ReadCurrentRecord(args.Positional()[0]);
+  const std::string& incomingFile = args.Positional()[1];
+  const std::vector<uint8_t> incoming = ReadRecord(incomingFile);
+  if (!MergeSettings(current, std::span<const uint8_t>(incoming))) {
+    const DevModeHeader header = *ReadHeader(incoming);
+    return Fail(incomingFile + ": cannot be merged: its device-mode version is unknown (dmSize " +
+                std::to_string(header.size) + ", dmSpecVersion " + std::to_string(header.specVersion) + ")");
+  }
+  WriteFileAtomically(*out, BytesOf(current));
+  return 0;
+}
+
+std::string ConversionError(uint32_t error, int32_t size, const std::string& printer) {
+  switch (error) {
+    case ERROR_INSUFFICIENT_BUFFER:
+      return "the output buffer is too small: the record needs " + std::to_string(size) + " bytes (--size)";
+    case ERROR_INVALID_PARAMETER:
+      return "the record cannot be converted into a buffer of that size (its version is unknown or the "
+             "buffer is smaller than the output record)";
+    case ERROR_INVALID_PRINTER_NAME:
+      return "there is no printer named \"" + printer + "\"";
+    case ERROR_ACCESS_DENIED:
+      return "access to printer \"" + printer + "\" is denied";
+    default:
+      return "error " + std::to_string(error);
+  }
+}
+
+int Convert(std::span<const std::string> words) {
+  Args args(words, {"-o", "--mode", "--size", "--printer"}, {});
+  const auto out = args.Value("-o");
+  const auto mode = args.Int("--mode", 1, 4);
+  const auto sizeOption = args.Int("--size", 0, INT32_MAX);
+  if (!args.Error().empty() || args.Positional().size() > 1 || !out || !mode || *mode == 3) return Usage(kUsage);
+  if (args.Positional().empty() && *mode != pi::CDM_DRIVER_DEFAULT) return Usage(kUsage);
+
+  std::optional<std::vector<uint8_t>> in;
+  if (!args.Positional().empty()) in = ReadRecord(args.Positional()[0]);
+  const std::string printer = args.Value("--printer").value_or("Olvane Marvo");
+  int32_t size = static_cast<int32_t>(
+      sizeOption.value_or(*mode == pi::CDM_CONVERT351 ? pi::kOldestRecordSize : long{kRecordSize}));
+
+  // The output buffer holds the size given; in mode 1 its header asks for the current format.
+  std::vector<uint8_t> buffer(std::max<size_t>(static_cast<size_t>(size), kRecordSize));
+  if (*mode == pi::CDM_CONVERT) WriteHeader(buffer, {kSpecVersion401, kDriverVersion, kPublicSize, kPrivateSize});
+  const std::u16string printerName = Utf8ToUtf16(printer);
+  const auto input = in ? std::optional<std::span<const uint8_t>>(*in) : std::nullopt;
+  if (!pi::ConvertDevMode(printerName.c_str(), input, buffer.data(), &size, static_cast<uint32_t>(*mode))) {
+    return Fail("conversion failed: " + ConversionError(GetLastError(), size, printer));
+  }
+  WriteFileAtomically(*out, std::span(buffer).first(static_cast<size_t>(size)));
+  return 0;
+}
+
+int Run(std::span<const std::string> words) {
+  if (words.empty()) return Usage(kUsage);
+  const std::string& sub = words[0];
+  const auto rest = words.subspan(1);
+  if (sub == "defaults") return Defaults(rest);
+  if (sub == "show") return Show(rest);
+  if (sub == "merge") return Merge(rest);
+  if (sub == "convert") return Convert(rest);
+  return Usage(kUsage);
+}
+
+const Registrar reg({"settings", kUsage, "make, show, merge and convert print settings records", &Run});
+
+}  // namespace
+}  // namespace marvo::cli

@@ -1,0 +1,204 @@
+// marvo status: what the language monitor last learned about the printer and the job, read from the
+// status exchange file and decoded.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "args.h"
+#include "command.h"
+#include "common/utf16.h"
+#include "lm/exchange/exchange_codec.h"
+#include "lm/exchange/exchange_file.h"
+#include "platform/profile.h"
+
+namespace marvo::cli {
+namespace {
+
+namespace ex = exchange;
+
+struct Status {
+  std::optional<std::string> printerName;
+  std::optional<long> printerStatus;
+  bool tonerLow = false;
+  std::optional<long> tonerRemain;
+  std::optional<long> jobId;
+  std::optional<std::string> docName;
+  bool jobCancelled = false;
+  std::optional<long> page, paperSize, paperType, lifeCounter, engineCount;
+  std::optional<std::string> serialNumber, firmware, engineFirmware, memory, driverVersion;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::filesystem::path file) : file_(std::move(file)) {}
+  std::optional<std::string> Text(const char* section, const char* key) const {
+    const auto value = profile::Read(file_, Utf8ToUtf16(section), Utf8ToUtf16(key));
+    if (!value || value->empty()) return std::nullopt;
+    return Utf16ToUtf8(*value);
+  }
+  // A decimal value; text that is not a number reads as missing.
+  std::optional<long> Number(const char* section, const char* key) const {
+    const auto text = Text(section, key);
+    if (!text) return std::nullopt;
+    try {
+      size_t used = 0;
+      const long value = std::stol(*text, &used);
+      if (used == text->size()) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::filesystem::path file_;
+};
+
+Status ReadStatus(const std::filesystem::path& file) {
+  const Reader r(file);
+  Status s;
+  if (const auto name = r.Text(ex::kPrinterInformation, ex::key::kPrinterName))
+    if (const auto decoded = ex::DecodePrinterName(*name)) s.printerName = Utf16ToUtf8(*decoded);
+  s.printerStatus = r.Number(ex::kLmPrinterStatus, ex::key::kCurrentPrinterStatus);
+  s.tonerLow = r.Number(ex::kLmPrinterStatus, ex::key::kTonerLow).value_or(0) != 0;
+  s.tonerRemain = r.Number(ex::kJobInformation, ex::key::kTonerRemain);
+  s.jobId = r.Number(ex::kJobInformation, ex::key::kJobId);
+  if (s.jobId == 0) s.jobId.reset();
+  if (const auto doc = r.Text(ex::kJobInformation, ex::key::kDocName))
+    if (const auto decoded = ex::DecodeDocName(*doc); decoded && !decoded->empty()) s.docName = Utf16ToUtf8(*decoded);
+  s.jobCancelled = r.Number(ex::kJobInformation, ex::key::kJobCancel).value_or(0) != 0;
+  s.page = r.Number(ex::kJobInformation, ex::key::kPageNumber);
+  s.paperSize = r.Number(ex::kJobInformation, ex::key::kPaperSize);
+  s.paperType = r.Number(ex::kJobInformation, ex::key::kPaperType);
+  s.lifeCounter = r.Number(ex::kJobInformation, ex::key::kLifeCounter);
+  s.engineCount = r.Number(ex::kJobInformation, ex::key::kEngineCount);
+  s.serialNumber = r.Text(ex::kJobInformation, ex::key::kPrinterSerialNumber);
+  s.firmware = r.Text(ex::kJobInformation, ex::key::kFirmwareVer);
+  s.engineFirmware = r.Text(ex::kJobInformation, ex::key::kEngineFwNumber);
+  s.memory = r.Text(ex::kJobInformation, ex::key::kMemSize);
+  s.driverVersion = r.Text(ex::kPrinterInformation, ex::key::kDriverVersion);
+  return s;
+}
+
+std::string StatusText(long code) {
+  switch (code) {
+    case 64: return "ready";
+    case 125: return "waiting for the pages to be turned over (manual duplex)";
+    case 126: return "offline";
+    case 65534: return "status monitor closed";
+    default: return "status " + std::to_string(code);
+  }
+}
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+std::string Json(const std::optional<std::string>& text) { return text ? Json(*text) : "null"; }
+std::string Json(const std::optional<long>& value) { return value ? std::to_string(*value) : "null"; }
+std::string Json(bool value) { return value ? "true" : "false"; }
+
+using Fields = std::initializer_list<std::pair<const char*, std::string>>;
+// A JSON object of already encoded values, on one line or (top level) one field a line.
+std::string Object(Fields fields, bool multiline = false) {
+  std::string out = "{";
+  const char* separator = multiline ? "\n  " : "";
+  for (const auto& [name, value] : fields) {
+    if (out.size() > 1) out += ",";
+    out += separator + Json(std::string(name)) + ": " + value;
+    if (!multiline) separator = " ";
+  }
+  return out + (multiline ? "\n}" : "}");
+}
+
+std::string CodeAndName(const std::optional<long>& code, std::string_view (*name)(int)) {
+  return code ? Object({{"code", Json(code)}, {"name", Json(std::string(name(static_cast<int>(*code))))}}) : "null";
+}
+
+void PrintJson(const std::filesystem::path& file, const Status& s) {
+  std::cout << Object({{"file", Json(file.string())},
+                       {"printerName", Json(s.printerName)},
+                       {"printerStatus", s.printerStatus ? Object({{"code", Json(s.printerStatus)},
+                                                                   {"text", Json(StatusText(*s.printerStatus))}})
+                                                         : "null"},
+                       {"tonerLow", Json(s.tonerLow)},
+                       {"tonerRemaining", Json(s.tonerRemain)},
+                       {"job", s.jobId ? Object({{"id", Json(s.jobId)}, {"name", Json(s.docName)}}) : "null"},
+                       {"lastJobCancelled", Json(s.jobCancelled)},
+                       {"page", Json(s.page)},
+                       {"paperSize", CodeAndName(s.paperSize, ex::PaperSizeName)},
+                       {"paperType", CodeAndName(s.paperType, ex::PaperTypeName)},
+                       {"lifeCounter", Json(s.lifeCounter)},
+                       {"engineCount", Json(s.engineCount)},
+                       {"serialNumber", Json(s.serialNumber)},
+                       {"firmware", Json(s.firmware)},
+                       {"engineFirmware", Json(s.engineFirmware)},
+                       {"memory", Json(s.memory)},
+                       {"driverVersion", Json(s.driverVersion)}},
+                      true)
+            << '\n';
+}
+
+void PrintText(const Status& s) {
+  const auto line = [](const char* label, const std::string& value) {
+    std::cout << label << std::string(16 - std::string_view(label).size(), ' ') << value << '\n';
+  };
+  const auto orUnknown = [](const std::optional<std::string>& v) { return v.value_or("unknown"); };
+  const auto number = [](const std::optional<long>& v) { return v ? std::to_string(*v) : "unknown"; };
+  line("Printer:", orUnknown(s.printerName));
+  line("Status:", s.printerStatus ? StatusText(*s.printerStatus) : "unknown");
+  line("Toner:", (s.tonerRemain ? std::to_string(*s.tonerRemain) + "% left" : "unknown") +
+                     (s.tonerLow ? ", toner low" : ""));
+  line("Job:", s.jobId ? std::to_string(*s.jobId) + (s.docName ? " \"" + *s.docName + "\"" : "")
+                       : std::string("none") + (s.jobCancelled ? " (the last job was cancelled)" : ""));
+  line("Page:", number(s.page));
+  line("Paper:", (s.paperSize ? std::string(ex::PaperSizeName(static_cast<int>(*s.paperSize))) : "unknown") +
+                     ", " + (s.paperType ? std::string(ex::PaperTypeName(static_cast<int>(*s.paperType))) : "unknown"));
+  line("Counters:", "life " + number(s.lifeCounter) + ", engine " + number(s.engineCount));
+  line("Serial number:", orUnknown(s.serialNumber));
+  line("Firmware:", orUnknown(s.firmware) + " (engine " + orUnknown(s.engineFirmware) + ")");
+  line("Memory:", orUnknown(s.memory));
+  line("Driver:", orUnknown(s.driverVersion));
+}
+
+int Run(std::span<const std::string> words) {
+  Args args(words, {}, {"--json"});
+  if (!args.Error().empty() || !args.Positional().empty()) {
+    if (!args.Error().empty()) std::cerr << "marvo status: " << args.Error() << '\n';
+    return Usage("status [--json]");
+  }
+  const std::filesystem::path file = ex::FilePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    if (args.Has("--json")) {
+      std::cout << Object({{"file", Json(file.string())}, {"status", "null"}}, true) << '\n';
+    } else {
+      std::cout << "no status yet: no job has run (" << file.string() << " does not exist)\n";
+    }
+    return 0;
+  }
+  const Status status = ReadStatus(file);
+  if (args.Has("--json")) {
+    PrintJson(file, status);
+  } else {
+    PrintText(status);
+  }
+  return 0;
+}
+
+Registrar reg({"status", "status [--json]", "show the printer's status from the status exchange file", &Run});
+
+}  // namespace
+}  // namespace marvo::cli
