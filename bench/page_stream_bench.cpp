@@ -1,0 +1,242 @@
+// A4 pages at 600 and 1200 dpi through the band pipeline (accumulation, JBIG, job stream writer),
+// side by side with JBIG-KIT encoding the same bitmap directly, and the landscape path's strip
+// transposition on its own. Figures: pages per second and MB/s of raw 1-bit raster.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <tuple>
+#include <vector>
+
+extern "C" {
+#include <jbig.h>
+}
+
+#include "driver/band_pipeline.h"
+#include "driver/job_stream_writer.h"
+#include "driver/transpose.h"
+
+namespace {
+
+using marvo::driver::DeviceState;
+
+enum Content { kText, kPhoto, kBlank };
+
+// A page as the printer gets it: 1 = black, lines of `stride` bytes.
+struct PageImage {
+  uint32_t width;
+  uint32_t height;
+  uint32_t stride;
+  std::vector<uint8_t> bits;
+
+  void Black(uint32_t x, uint32_t y) {
+    if (x < width && y < height) bits[size_t{y} * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  }
+};
+
+// Lines of word-like blobs: glyph cells of about 2.4 mm with gaps, as 10-point text sets them.
+void DrawText(PageImage& page, int dpi) {
+  std::mt19937 rng(1);
+  const uint32_t lineHeight = static_cast<uint32_t>(dpi / 6);  // 6 lines per inch
+  const uint32_t glyph = lineHeight / 2;
+  for (uint32_t top = lineHeight; top + lineHeight < page.height; top += lineHeight) {
+    for (uint32_t left = glyph; left + glyph < page.width;) {
+      const uint32_t word = 2 + rng() % 8;
+      for (uint32_t g = 0; g < word && left + glyph < page.width; ++g, left += glyph * 3 / 4) {
+        // A glyph: a few strokes inside its cell.
+        for (uint32_t stroke = 0; stroke < 3; ++stroke) {
+          const uint32_t x0 = left + rng() % (glyph / 2);
+          const uint32_t y0 = top + rng() % (glyph / 2);
+          const bool vertical = rng() % 2;
+          const uint32_t len = glyph / 2 + rng() % (glyph / 2);
+          const uint32_t thick = std::max(1u, glyph / 8);
+          for (uint32_t i = 0; i < len; ++i) {
+            for (uint32_t t = 0; t < thick; ++t) {
+              page.Black(vertical ? x0 + t : x0 + i, vertical ? y0 + i : y0 + t);
+            }
+          }
+        }
+      }
+      left += glyph;
+    }
+  }
+}
+
+// A smooth grey picture over the whole page, halftoned with an 8 x 8 clustered-dot screen.
+void DrawPhoto(PageImage& page) {
+  static constexpr uint8_t kScreen[8][8] = {
+      {24, 10, 12, 26, 35, 47, 49, 37}, {8, 0, 2, 14, 45, 59, 61, 51}, {22, 6, 4, 16, 43, 57, 63, 53},
+      {30, 20, 18, 28, 33, 41, 55, 39}, {34, 46, 48, 36, 25, 11, 13, 27}, {44, 58, 60, 50, 9, 1, 3, 15},
+      {42, 56, 62, 52, 23, 7, 5, 17}, {32, 40, 54, 38, 31, 21, 19, 29}};
+  for (uint32_t y = 0; y < page.height; ++y) {
+    for (uint32_t x = 0; x < page.width; ++x) {
+      const double grey = 0.5 + 0.25 * std::sin(x * 0.004) + 0.2 * std::cos(y * 0.003 + x * 0.001);
+      if (grey * 64 > kScreen[y % 8][x % 8]) page.Black(x, y);
+    }
+  }
+}
+
+// The printable area of A4 at a resolution, as the device set-up computes it, upright or turned.
+const PageImage& Page(int dpi, Content content, bool landscape = false) {
+  static std::map<std::tuple<int, int, bool>, PageImage> cache;  // references stay valid as it grows
+  const auto key = std::make_tuple(dpi, static_cast<int>(content), landscape);
+  if (const auto found = cache.find(key); found != cache.end()) return found->second;
+  uint32_t width = dpi == 1200 ? 9536 : 4768;
+  uint32_t height = dpi == 1200 ? 13728 : 6880;
+  if (landscape) std::swap(width, height);
+  PageImage page{width, height, width / 8, std::vector<uint8_t>(size_t{width} / 8 * height, 0)};
+  if (content == kText) DrawText(page, dpi);
+  if (content == kPhoto) DrawPhoto(page);
+  return cache.emplace(key, std::move(page)).first->second;
+}
+
+DeviceState A4Device(int dpi, size_t& sent) {
+  const PageImage& any = Page(dpi, kBlank);
+  DeviceState s;
+  s.write = [&sent](std::span<const uint8_t> data, uint32_t& written) {
+    sent += data.size();
+    written = static_cast<uint32_t>(data.size());
+    return true;
+  };
+  s.resolutionIndex = dpi == 1200 ? 4 : 3;
+  s.geometry.paperCode = 9;
+  s.geometry.printerPaperCode = 1;
+  s.geometry.paperWidth = 21000;
+  s.geometry.paperHeight = 29700;
+  s.geometry.outXPhys = s.geometry.xPhys = static_cast<int32_t>(any.width);
+  s.geometry.outYPhys = s.geometry.yPhys = static_cast<int32_t>(any.height);
+  s.bandW = static_cast<int32_t>(any.width);
+  s.bandH = 1024;
+  s.stripeBytes = any.stride;
+  s.bandBuffer.assign(size_t{s.stripeBytes} * s.bandH, 0xFF);
+  return s;
+}
+
+void SetRates(benchmark::State& state, const PageImage& page) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.bits.size()));
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The band pipeline: each band copied onto the surface (1 = white) as the engine would leave it,
+// then the band steps, accumulation, JBIG and the writer.
+void BM_Pipeline(benchmark::State& state) {
+  const int dpi = static_cast<int>(state.range(0));
+  const PageImage& page = Page(dpi, static_cast<Content>(state.range(1)));
+  std::vector<uint8_t> surface(page.bits.size());
+  std::transform(page.bits.begin(), page.bits.end(), surface.begin(), [](uint8_t b) { return static_cast<uint8_t>(~b); });
+  size_t sent = 0;
+  DeviceState s = A4Device(dpi, sent);
+  for (auto _ : state) {
+    marvo::driver::WriteJobAndPageHeader(s);
+    marvo::driver::BandOrigin origin = marvo::driver::StartBanding(s);
+    while (!(origin == marvo::driver::kPageComplete)) {
+      const size_t from = size_t{static_cast<uint32_t>(origin.y)} * page.stride;
+      const size_t bytes = std::min(s.bandBuffer.size(), surface.size() - from);
+      std::memcpy(s.bandBuffer.data(), surface.data() + from, bytes);
+      marvo::driver::NextBand(s, origin);
+    }
+  }
+  SetRates(state, page);
+  state.counters["stream bytes/page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+}
+
+// A landscape text page in rotated bands: strips of 1024 columns turned into portrait lines in
+// chunks of 512, then accumulated, encoded and written like a portrait page.
+void BM_LandscapePipeline(benchmark::State& state) {
+  const PageImage& page = Page(600, kText, true);
+  std::vector<uint8_t> surface(page.bits.size());
+  std::transform(page.bits.begin(), page.bits.end(), surface.begin(), [](uint8_t b) { return static_cast<uint8_t>(~b); });
+  size_t sent = 0;
+  DeviceState s = A4Device(600, sent);
+  s.orientationBits = marvo::driver::kLandscape | marvo::driver::kRotatedBands;
+  s.geometry.outXPhys = s.geometry.xPhys = static_cast<int32_t>(page.width);
+  s.geometry.outYPhys = s.geometry.yPhys = static_cast<int32_t>(page.height);
+  s.bandW = 1024;
+  s.bandH = static_cast<int32_t>(page.height);
+  s.stripeBytes = 1024 / 8;
+  s.chunkLines = 512;
+  s.bandBuffer.assign(size_t{s.stripeBytes} * s.bandH, 0xFF);
+  for (auto _ : state) {
+    marvo::driver::WriteJobAndPageHeader(s);
+    marvo::driver::BandOrigin origin = marvo::driver::StartBanding(s);
+    while (!(origin == marvo::driver::kPageComplete)) {
+      const uint32_t columnByte = static_cast<uint32_t>(origin.x) / 8;
+      const uint32_t bytes = std::min(s.stripeBytes, page.stride - columnByte);
+      for (uint32_t row = 0; row < page.height; ++row) {
+        std::memcpy(s.bandBuffer.data() + size_t{row} * s.stripeBytes, surface.data() + size_t{row} * page.stride + columnByte,
+                    bytes);
+      }
+      marvo::driver::NextBand(s, origin);
+    }
+  }
+  SetRates(state, page);
+  state.counters["stream bytes/page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+}
+
+void DiscardOutput(unsigned char*, size_t len, void* total) { *static_cast<size_t*>(total) += len; }
+
+// JBIG-KIT on the same bitmap with the same options, straight from memory.
+void BM_JbigKitDirect(benchmark::State& state) {
+  const int dpi = static_cast<int>(state.range(0));
+  const PageImage& page = Page(dpi, static_cast<Content>(state.range(1)));
+  std::vector<uint8_t> bits = page.bits;
+  size_t total = 0;
+  for (auto _ : state) {
+    unsigned char* planes[1] = {bits.data()};
+    jbg_enc_state encoder;
+    jbg_enc_init(&encoder, page.width, page.height, 1, planes, DiscardOutput, &total);
+    jbg_enc_layers(&encoder, 0);
+    jbg_enc_lrange(&encoder, -1, -1);
+    jbg_enc_options(&encoder, 0, JBG_LRLTWO | JBG_TPBON, 512, 0, -1);
+    jbg_enc_out(&encoder);
+    jbg_enc_free(&encoder);
+  }
+  SetRates(state, page);
+  state.counters["stream bytes/page"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+
+// Turning a landscape page's strips into portrait lines, both directions, without encoding.
+void BM_TransposeStrip(benchmark::State& state) {
+  const bool counterClockwise = state.range(0) != 0;
+  const PageImage& page = Page(600, kText);  // read as a landscape strip of 4768 rows
+  constexpr uint32_t kStripWidth = 1024;     // columns per strip
+  const uint32_t length = page.width;        // portrait line length = strip rows
+  const uint32_t lineBytes = (length + 31) / 32 * 4;
+  const uint32_t chunk = marvo::driver::kRotationBufferSize / lineBytes / 8 * 8;
+  // The strip surface: `length` rows of kStripWidth pixels cut from the page.
+  std::vector<uint8_t> strip(size_t{kStripWidth / 8} * length);
+  for (uint32_t r = 0; r < length && r < page.height; ++r) {
+    std::memcpy(strip.data() + size_t{r} * (kStripWidth / 8), page.bits.data() + size_t{r} * page.stride, kStripWidth / 8);
+  }
+  std::vector<uint8_t> out(marvo::driver::kRotationBufferSize);
+  const marvo::driver::StripView view{strip, kStripWidth / 8, length, 0, kStripWidth};
+  for (auto _ : state) {
+    for (uint32_t first = 0; first < kStripWidth; first += chunk) {
+      marvo::driver::TransposeStrip(view, counterClockwise, first, std::min(chunk, kStripWidth - first), length, out,
+                                    lineBytes);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strip.size()));
+}
+
+void PageArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"dpi", "content"});
+  for (const int dpi : {600, 1200}) {
+    for (const int content : {kText, kPhoto, kBlank}) b->Args({dpi, content});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+// content: 0 text-like, 1 photo-like halftoned, 2 blank.
+BENCHMARK(BM_Pipeline)->Apply(PageArgs);
+BENCHMARK(BM_JbigKitDirect)->Apply(PageArgs);
+BENCHMARK(BM_LandscapePipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeStrip)->ArgName("ccw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

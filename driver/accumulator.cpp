@@ -1,0 +1,77 @@
+#include "driver/accumulator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "driver/band_ops.h"
+#include "driver/busy_flag.h"
+#include "driver/job_stream_writer.h"
+#include "driver/page_encoder.h"
+
+namespace marvo::driver {
+
+namespace {
+
+void ReleasePage(PageAccumulator& acc) {
+  acc.buffer = {};
+  acc.size = 0;
+  acc.fill = 0;
+}
+
+bool StartPage(DeviceState& state, const BandRecord& band) {
+  const PageSize page = PageRasterSize(state);
+  const uint32_t width = (page.width < band.width || page.width % 32 != 0) ? band.width : page.width;
+  PageAccumulator& acc = state.accumulator;
+  acc.lineBytes = (width + 31) / 32 * 4;
+  acc.bandWidth = band.width;
+  acc.size = acc.lineBytes * page.height;
+  acc.fill = 0;
+  try {
+    acc.buffer.assign(acc.size, 0);
+  } catch (const std::bad_alloc&) {
+    ReleasePage(acc);
+    return false;
+  }
+  return acc.size != 0;
+}
+
+bool EncodeAndWrite(DeviceState& state) {
+  PageAccumulator& acc = state.accumulator;
+  state.DotNum += CountDots(acc.buffer);
+  std::vector<uint8_t> out;
+  size_t encoded = 0;
+  try {
+    out.resize(size_t{acc.size} * 2);
+    encoded = EncodePage(acc.buffer, acc.lineBytes, acc.size / acc.lineBytes, out);
+  } catch (const std::bad_alloc&) {
+    encoded = 0;
+  }
+  const DirectRaster raster{acc.bandWidth, acc.lineBytes};
+  ReleasePage(acc);
+  if (encoded == 0) return false;
+  return WriteRaster(state, std::span<const uint8_t>(out).first(encoded), raster);
+}
+
+}  // namespace
+
+bool AccumulateBand(DeviceState& state, const BandRecord& band) {
+  RasterBusyHold busy;
+  PageAccumulator& acc = state.accumulator;
+  if (band.lineBytes == 0 || (acc.buffer.empty() && !StartPage(state, band))) return false;
+
+  // Lines go in at the page's stride, cut or padded (with no ink) as the band's stride differs;
+  // lines beyond the page are dropped.
+  const uint32_t copyBytes = std::min(band.lineBytes, acc.lineBytes);
+  const uint32_t room = (acc.size - acc.fill) / acc.lineBytes;
+  const uint32_t lines = std::min({band.lines, room, static_cast<uint32_t>(band.bits.size() / band.lineBytes)});
+  for (uint32_t i = 0; i < lines; ++i) {
+    uint8_t* dst = acc.buffer.data() + acc.fill;
+    std::memcpy(dst, band.bits.data() + size_t{i} * band.lineBytes, copyBytes);
+    acc.fill += acc.lineBytes;
+  }
+  if (acc.fill < acc.size) return true;
+  return EncodeAndWrite(state);
+}
+
+}  // namespace marvo::driver
