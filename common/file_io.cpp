@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -41,26 +42,35 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& file) {
   return bytes;
 }
 
-void WriteFileAtomically(const fs::path& file, std::span<const uint8_t> bytes) {
+std::optional<std::string> TryWriteFileAtomically(const fs::path& file, std::span<const uint8_t> bytes,
+                                                  Durability durability) {
+  static std::atomic<unsigned> counter{0};
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) Throw(file, std::string("cannot create a file beside it: ") + std::strerror(errno));
-  const mode_t mask = ::umask(0);  // mkstemp makes the file private; give it the usual mode
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const fs::path temp = folder / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                  std::to_string(counter++) + ".tmp");
+  // O_EXCL with mode 0666 gives a new file the usual mode under the umask, without touching it.
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::string("cannot create a file beside it: ") + std::strerror(errno);
+  struct stat old {};
+  if (::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  const bool written =
+      WriteAll(fd, bytes) && (durability == Durability::Unsynced || ::fdatasync(fd) == 0);
   const int writeError = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
     ::unlink(temp.c_str());
-    Throw(file, std::string("cannot be written: ") + std::strerror(written ? errno : writeError));
+    return std::string("cannot be written: ") + std::strerror(written ? errno : writeError);
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int renameError = errno;
     ::unlink(temp.c_str());
-    Throw(file, std::string("cannot be replaced: ") + std::strerror(renameError));
+    return std::string("cannot be replaced: ") + std::strerror(renameError);
   }
+  return std::nullopt;
+}
+
+void WriteFileAtomically(const fs::path& file, std::span<const uint8_t> bytes) {
+  if (const auto error = TryWriteFileAtomically(file, bytes)) Throw(file, *error);
 }
 
 }  // namespace marvo

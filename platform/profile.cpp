@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "common/file_io.h"
 #include "known_folders.h"
 #include "last_error.h"
 
@@ -153,32 +153,11 @@ class FolderLock {
   int fd_;
 };
 
-bool WriteWhole(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool Save(const fs::path& file, const Document& doc) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path temp = file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) +
-                                              "." + std::to_string(counter++) + ".tmp");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  struct stat old {};
-  if (doc.exists && ::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  const bool written = WriteWhole(fd, Encode(doc));
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), file.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  const std::string bytes = Encode(doc);
+  // Profile files carry live state (status, button presses) rewritten key by key: atomic, not synced.
+  if (TryWriteFileAtomically(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                             Durability::Unsynced)) {
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }

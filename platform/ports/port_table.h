@@ -1,0 +1,22 @@
+#pragma once
+// The machine's port table: which target (see port_target.h) each port name is bound to. Port names
+// compare without case. Kept in "ports.ini" beside the spool folder, which only the spooler's owner
+// may change, because a target decides where print data goes.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marvo::ports {
+
+std::filesystem::path PortTableFile();
+// The target text bound to a port, or nothing when the port is unknown.
+std::optional<std::string> PortTargetText(std::u16string_view portName);
+// Binds a port to a target (checked first); false with the last error set when the target is not
+// valid or the table can't be written.
+bool SetPortTarget(std::u16string_view portName, std::string_view target);
+bool DeletePortTarget(std::u16string_view portName);
+std::vector<std::u16string> PortNames();
+
+}  // namespace marvo::ports

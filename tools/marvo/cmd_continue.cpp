@@ -1,0 +1,27 @@
+// marvo continue: the status monitor's GO from the command line. A job held for the manual-duplex
+// turn-over, or by a printer error that can be continued (paper mismatch), goes on once the
+// language monitor sees [Button Event] "ContinueGo" = "1" in the exchange file.
+#include <cstring>
+
+#include "command.h"
+#include "lm/exchange/exchange_file.h"
+#include "platform/last_error.h"
+
+namespace {
+
+int Run(std::span<const std::string> args) {
+  if (!args.empty()) return marvo::cli::Usage("continue");
+  namespace ex = marvo::exchange;
+  ex::FileAccess access;
+  if (!ex::EnsureFolders() || !access.WriteKey(ex::kButtonEvent, ex::key::kContinueGo, "1")) {
+    return marvo::cli::Fail("cannot write " + access.File().string() + " (error " + std::to_string(GetLastError()) +
+                            ")");
+  }
+  return 0;
+}
+
+marvo::cli::Registrar reg({"continue", "continue",
+                           "let a job waiting for the turned pages or a paper mismatch go on (the status monitor's GO)",
+                           &Run});
+
+}  // namespace

@@ -1,0 +1,189 @@
+// marvo-printer-sim: plays an Olvane Marvo printer on a port, for trying the system without the
+// hardware and for its end-to-end tests.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "sim_server.h"
+#include "tools/marvo/args.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: marvo-printer-sim (--unix PATH | --tcp PORT) [options]\n"
+    "\n"
+    "Plays an Olvane Marvo printer: takes job streams from the port (the \"sim:PATH\" or\n"
+    "\"sim://127.0.0.1:PORT\" port target), checks them as they arrive, prints each page as a PBM\n"
+    "file and answers the language monitor's status reads, device ID queries and vendor requests.\n"
+    "\n"
+    "  --unix PATH        listen on a Unix socket at PATH (a stale socket there is replaced)\n"
+    "  --tcp PORT         listen on TCP 127.0.0.1:PORT (0 picks a free port; the log names it)\n"
+    "  --pages DIR        write each printed page to DIR as page-001.pbm, page-002.pbm, ...\n"
+    "  --log FILE         append the event log to FILE instead of standard output\n"
+    "  --speed 16ppm      print at 16 pages per minute (default: instantly)\n"
+    "  --fault LIST       raise faults when a job's page comes to be printed, e.g. paper-out@2,jam@5:\n"
+    "                     paper-out, jam, cover-open, paper-mismatch (stop printing), toner-low\n"
+    "                     (a warning), cancel (the printer cancels the job), no-answer (status reads\n"
+    "                     go unanswered). A paper mismatch also ends when the host sends Continue.\n"
+    "\n"
+    "Signals: SIGUSR1 clears the current fault (the operator fixed the printer); SIGINT and\n"
+    "SIGTERM stop the simulator.\n"
+    "\n"
+    "The log has one line per event: milliseconds since start, the event, key=value details.\n";
+
+int g_wakeWrite = -1;
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_clear = 0;
+
+void OnSignal(int signal) {
+  if (signal == SIGUSR1) {
+    g_clear = 1;
+  } else {
+    g_stop = 1;
+  }
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(g_wakeWrite, &byte, 1);
+}
+
+int g_wakeRead = -1;
+int TakeSignal() {
+  char drain[64];
+  while (read(g_wakeRead, drain, sizeof(drain)) > 0) {
+  }
+  if (g_stop) return 1;
+  if (g_clear) {
+    g_clear = 0;
+    return 2;
+  }
+  return 0;
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "marvo-printer-sim: " << message << '\n';
+  return 1;
+}
+
+marvo::ports::Fd ListenUnix(const std::string& path, std::string& error) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(addr.sun_path)) {
+    error = "socket path too long: " + path;
+    return {};
+  }
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) {
+      error = path + " exists and is not a socket";
+      return {};
+    }
+    unlink(path.c_str());
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  marvo::ports::Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.Valid() || bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      listen(fd.Get(), 4) != 0) {
+    error = "cannot listen on " + path + ": " + std::strerror(errno);
+    return {};
+  }
+  return fd;
+}
+
+marvo::ports::Fd ListenTcp(uint16_t port, uint16_t& bound, std::string& error) {
+  marvo::ports::Fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const int on = 1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  if (!fd.Valid() || setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0 ||
+      bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd.Get(), 4) != 0 ||
+      getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    return {};
+  }
+  bound = ntohs(addr.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  marvo::cli::Args args(words, {"--unix", "--tcp", "--pages", "--log", "--speed", "--fault"}, {"--help", "-h"});
+  if (args.Has("--help") || args.Has("-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!args.Error().empty()) return Fail(args.Error() + " (see --help)");
+  if (!args.Positional().empty()) return Fail("unexpected argument '" + args.Positional()[0] + "' (see --help)");
+  if (args.Has("--unix") == args.Has("--tcp")) return Fail("give one of --unix PATH or --tcp PORT (see --help)");
+
+  marvo::sim::Printer::Options options;
+  if (const auto speed = args.Value("--speed")) {
+    if (*speed != "16ppm") return Fail("--speed takes 16ppm");
+    options.realSpeed = true;
+  }
+  if (const auto faults = args.Value("--fault")) {
+    std::string error;
+    const auto plans = marvo::sim::ParseFaultPlans(*faults, &error);
+    if (!plans) return Fail(error);
+    options.faults = *plans;
+  }
+  if (const auto pages = args.Value("--pages")) {
+    std::error_code ec;
+    std::filesystem::create_directories(*pages, ec);
+    if (!std::filesystem::is_directory(*pages)) return Fail("cannot make the pages folder " + *pages);
+    options.pagesDir = *pages;
+  }
+  std::FILE* logFile = stdout;
+  if (const auto log = args.Value("--log")) {
+    logFile = std::fopen(log->c_str(), "a");
+    if (!logFile) return Fail("cannot open the log " + *log + ": " + std::strerror(errno));
+  }
+
+  std::string error;
+  std::string where;
+  marvo::ports::Fd listener;
+  if (const auto path = args.Value("--unix")) {
+    listener = ListenUnix(*path, error);
+    where = "unix=" + *path;
+  } else {
+    const auto port = args.Int("--tcp", 0, 65535);
+    if (!port) return Fail(args.Error());
+    uint16_t bound = 0;
+    listener = ListenTcp(static_cast<uint16_t>(*port), bound, error);
+    where = "tcp=127.0.0.1:" + std::to_string(bound);
+  }
+  if (!listener.Valid()) return Fail(error);
+
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return Fail("cannot make a pipe");
+  g_wakeRead = wake[0];
+  g_wakeWrite = wake[1];
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGUSR1, SIGINT, SIGTERM}) sigaction(s, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  marvo::sim::EventLog log(logFile);
+  marvo::sim::Printer printer(options, log);
+  marvo::sim::SimServer server(printer, log, std::move(listener), g_wakeRead);
+  log.Line("listening", where);
+  const int rc = server.Run(&TakeSignal);
+  if (const auto path = args.Value("--unix")) unlink(path->c_str());
+  return rc;
+}

@@ -1,0 +1,241 @@
+#include "printer_model.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace marvo::sim {
+namespace {
+
+struct FaultInfo {
+  Fault fault;
+  std::string_view name;
+  uint8_t code;    // error item reported while it lasts (0: none)
+  uint8_t detail;
+};
+
+constexpr FaultInfo kFaults[] = {
+    {Fault::PaperOut, "paper-out", 32, 0x80},     {Fault::Jam, "jam", 33, 0x83},
+    {Fault::CoverOpen, "cover-open", 5, 0x80},    {Fault::TonerLow, "toner-low", 0, 0},
+    {Fault::PaperMismatch, "paper-mismatch", 35, 0x80}, {Fault::Cancel, "cancel", 0, 0},
+    {Fault::NoAnswer, "no-answer", 0, 0},
+};
+
+const FaultInfo* Info(Fault fault) {
+  for (const auto& f : kFaults) {
+    if (f.fault == fault) return &f;
+  }
+  return nullptr;
+}
+
+// The printer's fixed identity, as its status records report it.
+constexpr uint8_t kFirmware[] = {0x21, 0x13};        // 3.1.1.2
+constexpr uint8_t kEngineFirmware[] = {0x10, 0x01};  // 1.0.0.1
+constexpr uint8_t kMemory[] = {0x40, 0x00};          // 64 MB
+constexpr uint8_t kProductDate[] = {14, 12, 26};     // day, month, year
+constexpr uint8_t kBatch[] = {0x05, 0x00};
+constexpr uint8_t kSerial[] = {'A', 'B', 12, 'C', 0x01, 0x00, 0x00, 0x00};
+constexpr uint8_t kLifeMax = 100;
+
+void PutGroups(std::vector<uint8_t>& out, uint32_t value, int groups) {
+  for (int i = 0; i < groups; ++i) out.push_back(static_cast<uint8_t>((value >> (7 * i)) & 0x7F));
+}
+
+bool WritePbm(const std::filesystem::path& file, const jobstream::Page& page) {
+  std::ofstream out(file, std::ios::binary);
+  out << "P4\n" << page.width << ' ' << page.height << '\n';
+  const size_t rowBytes = (page.width + 7) / 8;
+  const size_t stride = page.lineWidth / 8;
+  const std::vector<char> white(rowBytes, 0);
+  for (uint32_t y = 0; y < page.height; ++y) {
+    const size_t at = y * stride;
+    if (stride >= rowBytes && at + rowBytes <= page.bitmap.size()) {
+      out.write(reinterpret_cast<const char*>(page.bitmap.data() + at), static_cast<std::streamsize>(rowBytes));
+    } else {
+      out.write(white.data(), static_cast<std::streamsize>(rowBytes));
+    }
+  }
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+std::string_view FaultName(Fault fault) {
+  const FaultInfo* info = Info(fault);
+  return info ? info->name : "none";
+}
+
+std::optional<std::vector<FaultPlan>> ParseFaultPlans(std::string_view text, std::string* error) {
+  std::vector<FaultPlan> plans;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    const size_t at = item.find('@');
+    const std::string_view name = item.substr(0, at);
+    FaultPlan plan;
+    for (const auto& f : kFaults) {
+      if (f.name == name) plan.fault = f.fault;
+    }
+    if (plan.fault == Fault::None) {
+      *error = "unknown fault '" + std::string(name) +
+               "' (paper-out, jam, cover-open, toner-low, paper-mismatch, cancel, no-answer)";
+      return std::nullopt;
+    }
+    if (at != std::string_view::npos) {
+      const std::string page(item.substr(at + 1));
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(page.c_str(), &end, 10);
+      if (page.empty() || *end || n == 0 || n > 65535) {
+        *error = "bad page number in '" + std::string(item) + "'";
+        return std::nullopt;
+      }
+      plan.page = static_cast<uint32_t>(n);
+    }
+    plans.push_back(plan);
+  }
+  return plans;
+}
+
+Printer::Printer(Options options, EventLog& log)
+    : options_(std::move(options)), log_(log), raised_(options_.faults.size(), false) {}
+
+void Printer::JobStarted() {
+  jobPages_ = 0;
+  currentPage_ = 0;
+  printerCancelled_ = false;
+  log_.Line("job-start");
+}
+
+void Printer::PageReceived(const jobstream::Page& page) {
+  ++jobPages_;
+  if (printerCancelled_) return;
+  log_.Line("page-received", "page=" + std::to_string(jobPages_) + " width=" + std::to_string(page.width) +
+                                 " height=" + std::to_string(page.height) +
+                                 (page.setup ? " dpi=" + std::to_string(page.setup->xDpi) : ""));
+  memory_.push_back({jobPages_, page});
+}
+
+void Printer::JobEnded() {
+  log_.Line("job-end", "pages=" + std::to_string(jobPages_));
+  printerCancelled_ = false;
+}
+
+void Printer::Continue() {
+  if (error_ != Fault::PaperMismatch) {
+    log_.Line("continue", "ignored=1");
+    return;
+  }
+  error_ = Fault::None;
+  log_.Line("continue");
+}
+
+void Printer::CancelJob(std::string_view how) {
+  memory_.clear();
+  printingUntil_.reset();
+  printerCancelled_ = false;
+  log_.Line("job-cancelled", "by=" + std::string(how));
+}
+
+void Printer::ClearFault() {
+  const Fault was = error_ != Fault::None ? error_ : silent_ ? Fault::NoAnswer : tonerLow_ ? Fault::TonerLow : Fault::None;
+  error_ = Fault::None;
+  silent_ = false;
+  if (tonerLow_) toner_ = 100;
+  tonerLow_ = false;
+  log_.Line("fault-cleared", "kind=" + std::string(FaultName(was)));
+}
+
+void Printer::Raise(Fault fault, uint32_t page) {
+  log_.Line("fault", "kind=" + std::string(FaultName(fault)) + " page=" + std::to_string(page));
+  switch (fault) {
+    case Fault::TonerLow:
+      tonerLow_ = true;
+      toner_ = 8;
+      break;
+    case Fault::NoAnswer: silent_ = true; break;
+    case Fault::Cancel:
+      printerCancelled_ = true;
+      memory_.clear();
+      break;
+    default: error_ = fault; break;
+  }
+}
+
+void Printer::Finish(QueuedPage& queued) {
+  ++printedTotal_;
+  ++lifeCounter_;
+  ++engineCount_;
+  if (toner_ > 1 && printedTotal_ % 10 == 0) --toner_;
+  std::string details = "page=" + std::to_string(queued.jobPage);
+  if (!options_.pagesDir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "page-%03u.pbm", printedTotal_);
+    const auto file = options_.pagesDir / name;
+    details += WritePbm(file, queued.page) ? " file=" + file.string() : " file-error=" + file.string();
+  }
+  log_.Line("page-printed", details);
+}
+
+std::optional<Printer::Clock::time_point> Printer::Run(Clock::time_point now) {
+  if (printingUntil_ && now >= *printingUntil_) {
+    printingUntil_.reset();
+    Finish(memory_.front());
+    memory_.pop_front();
+  }
+  while (!printingUntil_ && !memory_.empty() && !Stopped() && !printerCancelled_) {
+    QueuedPage& next = memory_.front();
+    for (size_t i = 0; i < options_.faults.size(); ++i) {
+      if (!raised_[i] && options_.faults[i].page == next.jobPage) {
+        raised_[i] = true;
+        Raise(options_.faults[i].fault, next.jobPage);
+      }
+    }
+    if (Stopped() || printerCancelled_) break;
+    currentPage_ = next.jobPage;
+    if (next.page.setup) {
+      paperSize_ = static_cast<uint8_t>(0x80 | (next.page.setup->paperCode & 0x7F));
+      paperType_ = static_cast<uint8_t>(0x80 | (next.page.setup->mediaCode & 0x7F));
+    }
+    if (options_.realSpeed) {
+      printingUntil_ = now + kPageTime;
+    } else {
+      Finish(next);
+      memory_.pop_front();
+    }
+  }
+  return printingUntil_;
+}
+
+std::vector<uint8_t> Printer::StatusRecord() const {
+  uint8_t state = 0x83;
+  if (printerCancelled_) {
+    state = 0x86;
+  } else if (Stopped()) {
+    state = 0x89;
+  } else if (printingUntil_ || !memory_.empty()) {
+    state = 0x84;
+  }
+  std::vector<uint8_t> r = {0x7F, 0x40, state};
+  if (const FaultInfo* info = Info(error_); info && info->code) r.insert(r.end(), {info->code, info->detail});
+  if (tonerLow_) r.insert(r.end(), {0x07, 0x81});
+  r.push_back(0x41);
+  PutGroups(r, lifeCounter_, 3);
+  r.push_back(0x44);
+  PutGroups(r, engineCount_, 3);
+  r.push_back(static_cast<uint8_t>(((engineCount_ >> 21) & 0x07) << 4));
+  r.insert(r.end(), {0x45, kFirmware[0], kFirmware[1], 0x46, kMemory[0], kMemory[1], 0x47, kProductDate[0],
+                     kProductDate[1], kProductDate[2], 0x48, kBatch[0], kBatch[1], 0x49, kEngineFirmware[0],
+                     kEngineFirmware[1], 0x50, toner_, 0x51});
+  r.insert(r.end(), std::begin(kSerial), std::end(kSerial));
+  r.insert(r.end(), {0x52, kLifeMax});
+  if (currentPage_) {
+    r.push_back(0x71);
+    PutGroups(r, currentPage_, 2);
+  }
+  if (paperSize_) r.insert(r.end(), {0x73, paperSize_, paperType_});
+  const uint8_t memory = memory_.size() >= kJobMemoryPages ? 0x81 : memory_.empty() && !printingUntil_ ? 0x80 : 0x82;
+  r.insert(r.end(), {0x74, memory, 0x00});
+  return r;
+}
+
+}  // namespace marvo::sim
