@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "platform/last_error.h"
 
@@ -112,24 +114,32 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std:
     return nullptr;
   }
   sqlite3_busy_timeout(handle, 30000);
-  try {
-    db->Exec("PRAGMA foreign_keys = ON");
-    // A read-only file (another user's machine hive) still reads; WAL mode is then left as is.
-    if (!sqlite3_db_readonly(handle, "main")) {
-      db->Exec("PRAGMA journal_mode = WAL");
-      db->Exec("PRAGMA synchronous = NORMAL");
-      const uint32_t applied = db->Write([&](Database& self) {
-        for (const char* statement : schema) self.Exec(statement);
-        return ERROR_SUCCESS;
-      });
-      if (applied != ERROR_SUCCESS) {
-        error = applied;
-        return nullptr;
+  // Switching to WAL and applying the schema need the file to themselves for a moment. When several
+  // processes open a new hive at once, SQLite can refuse that with SQLITE_BUSY straight away rather
+  // than through the busy handler, so the set-up is tried again for a while before giving up.
+  constexpr int kSetUpAttempts = 500;
+  for (int attempt = 1;; ++attempt) {
+    uint32_t failure = ERROR_SUCCESS;
+    try {
+      db->Exec("PRAGMA foreign_keys = ON");
+      // A read-only file (another user's machine hive) still reads; WAL mode is then left as is.
+      if (!sqlite3_db_readonly(handle, "main")) {
+        db->Exec("PRAGMA journal_mode = WAL");
+        db->Exec("PRAGMA synchronous = NORMAL");
+        failure = db->Write([&](Database& self) {
+          for (const char* statement : schema) self.Exec(statement);
+          return ERROR_SUCCESS;
+        });
       }
+    } catch (const DbError& e) {
+      failure = ErrorCodeOf(e.code);
     }
-  } catch (const DbError& e) {
-    error = ErrorCodeOf(e.code);
-    return nullptr;
+    if (failure == ERROR_SUCCESS) break;
+    if (failure != ERROR_BUSY || attempt == kSetUpAttempts) {
+      error = failure;
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   error = ERROR_SUCCESS;
   return db;
