@@ -36,7 +36,7 @@ bool StartPage(DeviceState& state, const BandRecord& band) {
   return acc.size != 0;
 }
 
-bool EncodeAndWrite(DeviceState& state) {
+bool Encode(DeviceState& state, const EncodedPageSink& sink) {
   PageAccumulator& acc = state.accumulator;
   state.DotNum += CountDots(acc.buffer);
   std::vector<uint8_t> out;
@@ -50,12 +50,12 @@ bool EncodeAndWrite(DeviceState& state) {
   const DirectRaster raster{acc.bandWidth, acc.lineBytes};
   ReleasePage(acc);
   if (encoded == 0) return false;
-  return WriteRaster(state, std::span<const uint8_t>(out).first(encoded), raster);
+  return sink(state, std::span<const uint8_t>(out).first(encoded), raster);
 }
 
 }  // namespace
 
-bool AccumulateBand(DeviceState& state, const BandRecord& band) {
+bool CollectBand(DeviceState& state, const BandRecord& band, const EncodedPageSink& sink) {
   RasterBusyHold busy;
   PageAccumulator& acc = state.accumulator;
   if (band.lineBytes == 0 || (acc.buffer.empty() && !StartPage(state, band))) return false;
@@ -71,7 +71,13 @@ bool AccumulateBand(DeviceState& state, const BandRecord& band) {
     acc.fill += acc.lineBytes;
   }
   if (acc.fill < acc.size) return true;
-  return EncodeAndWrite(state);
+  return Encode(state, sink);
+}
+
+bool AccumulateBand(DeviceState& state, const BandRecord& band) {
+  return CollectBand(state, band, [](DeviceState& s, std::span<const uint8_t> data, const DirectRaster& raster) {
+    return WriteRaster(s, data, raster);
+  });
 }
 
 }  // namespace marvo::driver

@@ -28,12 +28,14 @@ struct BandHooks {
   // Receivers of finished bands other than the page accumulator.
   std::function<bool(DeviceState&, const BandRecord&)> nupCollector;
   std::function<bool(DeviceState&, const BandRecord&)> pageRecorder;
-  // After the last band of an N-up page: whether the sheet is now complete.
-  std::function<bool(DeviceState&)> nupSheetComplete;
+  // After the last band of an N-up page: completes the sheet when the page filled it (composes it,
+  // sends its lines and ends the physical page). False when that failed.
+  std::function<bool(DeviceState&)> nupPageEnd;
   // Closes a page stored by the page recorder.
   std::function<bool(DeviceState&)> closeRecordedPage;
-  // Poster printing: starts the next sheet of the poster; false when the poster is complete.
-  std::function<bool(DeviceState&)> nextPosterSheet;
+  // Poster printing, after the last band of a sheet: starts the poster's next sheet when the page
+  // has one left (`started`). False when the sheet's page could not be started in full.
+  std::function<bool(DeviceState&, bool& started)> nextPosterSheet;
 };
 
 }  // namespace marvo::driver

@@ -13,23 +13,12 @@ namespace marvo::driver {
 
 namespace {
 
-struct Extent {
-  int32_t w;
-  int32_t h;
-};
-
-// The area the bands cover: the whole sheet for posters and enlargements, else the printable page.
-Extent BandedExtent(const DeviceState& s) {
-  const bool whole = s.posterFactor > 1 || s.ScaleAbove100();
-  return {whole ? s.geometry.outXPhys : s.geometry.xPhys, whole ? s.geometry.outYPhys : s.geometry.yPhys};
-}
-
 // The bands run from the end of the page when the page is turned by 180 degrees. A back side with
-// rotate180 gets both turns on every band, which cancel out: its bands keep their order.
+// rotate180 gets both turns on every band, which cancel out: its bands keep their order. N-up
+// pages are not turned by rotate180 (their composed sheet is), so only their back side counts.
 bool RunsBackwards(const DeviceState& s) {
-  const bool backSide = s.Has(kBackSideTurn);
-  if (backSide && s.rotate180 && s.pagesPerSheet == 1) return false;
-  return backSide || s.rotate180;
+  const bool turned = s.rotate180 && s.pagesPerSheet == 1;
+  return s.Has(kBackSideTurn) != turned;
 }
 
 void ClearBandSurface(DeviceState& s) { std::fill(s.bandBuffer.begin(), s.bandBuffer.end(), 0xFF); }
@@ -40,10 +29,8 @@ std::span<uint8_t> BandBytes(DeviceState& s, uint32_t lines) {
 }
 
 bool HandOn(DeviceState& s, const BandRecord& band) {
-  const BandHooks& hooks = s.bandHooks;
-  if (s.pagesPerSheet != 1) return hooks.nupCollector && hooks.nupCollector(s, band);
-  if (s.recorderOn) return hooks.pageRecorder && hooks.pageRecorder(s, band);
-  return AccumulateBand(s, band);
+  if (s.pagesPerSheet != 1) return s.bandHooks.nupCollector && s.bandHooks.nupCollector(s, band);
+  return HandOnPageBand(s, band);
 }
 
 bool FinishHorizontalBand(DeviceState& s, bool last) {
@@ -123,10 +110,8 @@ bool FinishRotatedBand(DeviceState& s, bool last) {
 }
 
 bool FinishPage(DeviceState& s) {
-  const BandHooks& hooks = s.bandHooks;
-  if (s.pagesPerSheet != 1 && !(hooks.nupSheetComplete && hooks.nupSheetComplete(s))) return true;
-  if (s.recorderOn) return hooks.closeRecordedPage && hooks.closeRecordedPage(s);
-  return WritePageTrailer(s);
+  if (s.pagesPerSheet != 1) return s.bandHooks.nupPageEnd && s.bandHooks.nupPageEnd(s);
+  return EndPhysicalPage(s);
 }
 
 BandOrigin Advance(DeviceState& s) {
@@ -165,6 +150,21 @@ void SetOrigin(DeviceState& s, BandOrigin origin) {
 }
 
 }  // namespace
+
+Extent BandedExtent(const DeviceState& s) {
+  const bool whole = s.posterFactor > 1 || s.ScaleAbove100();
+  return {whole ? s.geometry.outXPhys : s.geometry.xPhys, whole ? s.geometry.outYPhys : s.geometry.yPhys};
+}
+
+bool HandOnPageBand(DeviceState& s, const BandRecord& band) {
+  if (s.recorderOn) return s.bandHooks.pageRecorder && s.bandHooks.pageRecorder(s, band);
+  return AccumulateBand(s, band);
+}
+
+bool EndPhysicalPage(DeviceState& s) {
+  if (s.recorderOn) return s.bandHooks.closeRecordedPage && s.bandHooks.closeRecordedPage(s);
+  return WritePageTrailer(s);
+}
 
 BandOrigin StartBanding(DeviceState& s) {
   const Extent e = BandedExtent(s);
@@ -210,7 +210,11 @@ bool NextBand(DeviceState& s, BandOrigin& next) {
     s.bandIndex = 0;
     next = kPageComplete;
     SetOrigin(s, next);
-    if (s.posterFactor > 1 && s.bandHooks.nextPosterSheet && s.bandHooks.nextPosterSheet(s)) next = StartBanding(s);
+    if (s.posterFactor > 1 && s.bandHooks.nextPosterSheet) {
+      bool started = false;
+      ok = s.bandHooks.nextPosterSheet(s, started) && ok;
+      if (started) next = StartBanding(s);
+    }
     return ok;
   }
   next = Advance(s);

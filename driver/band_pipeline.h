@@ -15,6 +15,21 @@ struct BandOrigin {
 };
 inline constexpr BandOrigin kPageComplete{-1, -1};
 
+// The area the bands of a page cover, in pixels of the drawing: the whole sheet for posters and
+// enlargements, else the printable (logical) page.
+struct Extent {
+  int32_t w;
+  int32_t h;
+};
+Extent BandedExtent(const DeviceState& state);
+
+// Hands on a band of a physical page: to the page recorder when the page is recorded, else to the
+// page accumulator.
+bool HandOnPageBand(DeviceState& state, const BandRecord& band);
+
+// Ends the physical page: closes the recorded page or writes the page trailer.
+bool EndPhysicalPage(DeviceState& state);
+
 // Starts the bands of a page: counts them, clears the band surface and returns the first origin.
 BandOrigin StartBanding(DeviceState& state);
 

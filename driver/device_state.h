@@ -7,14 +7,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/print_settings.h"
 #include "driver/band_hooks.h"
+#include "driver/nup_state.h"
+#include "platform/gdi/ddi.h"
 
 namespace marvo::driver {
+
+class PageRecorder;
 
 inline constexpr uint32_t kDeviceStateTag1 = 0x73745044;  // "DPts"
 inline constexpr uint32_t kDeviceStateTag2 = 0x656e5044;  // "DPne"
@@ -79,6 +84,13 @@ struct PageAccumulator {
   uint32_t bandWidth = 0;   // the width in pixels of the band records that fill it
 };
 
+// The rectangles of the last complex clip region the pattern engine drew through, kept while the
+// region's unique number stays the same.
+struct ClipCache {
+  ULONG uniq = 0;
+  std::vector<RECTL> rects;
+};
+
 struct DeviceState {
   uint32_t tag1 = kDeviceStateTag1;
   uint32_t recordSize = kDeviceStateRecordSize;
@@ -86,16 +98,16 @@ struct DeviceState {
   uint32_t orientationBits = kPortrait | kHorizontalBands;
   uint32_t stateBits = 0;
 
-  // Engine objects; the engine's own handle types replace these once the hooks are wired to it.
-  void* engineDevice = nullptr;
-  void* bandBitmap = nullptr;
-  void* deviceSurface = nullptr;
-  void* lockedBandSurface = nullptr;
-  void* defaultPalette = nullptr;
-  void* currentSurface = nullptr;
+  // Engine objects.
+  HDEV engineDevice = nullptr;
+  HBITMAP bandBitmap = nullptr;
+  HSURF deviceSurface = nullptr;
+  SURFOBJ* lockedBandSurface = nullptr;
+  HPALETTE defaultPalette = nullptr;
+  SURFOBJ* currentSurface = nullptr;
 
   // The printer the job stream goes to: its handle and the write operation on it.
-  void* printerHandle = nullptr;
+  HANDLE printerHandle = nullptr;
   PrinterWrite write;
 
   PaperGeometry geometry;
@@ -138,38 +150,36 @@ struct DeviceState {
   uint32_t borderStyle = 0;
   uint32_t pageOrder = 1;
 
-  int nupTempFile = -1;
-  std::filesystem::path nupTempName;
-  std::array<std::array<int32_t, 4>, 9> nupSlots{};
-  std::vector<uint8_t> nupSheetBuffer;
+  NupSheetState nup;  // the N-up sheet being composed
 
   PrintSettings settings{};  // the job's print settings record
   uint32_t noBanding = 0;    // 1 when the page is drawn as one band
 
-  uint32_t recorderOn = 0;
-  std::filesystem::path recorderTempName;
-  int recorderFile = -1;
-  uint32_t recorderPageIndex = 0;
+  uint32_t recorderOn = 0;  // this page goes to the page recorder
+  std::shared_ptr<PageRecorder> recorder;  // from the first recorded page to the document's end
   uint32_t recordedPageWidth = 0;
   uint32_t recordedPageHeight = 0;
 
-  void* applicationDC = nullptr;  // from the watermark drawing escape
+  uint64_t applicationDC = 0;  // from the watermark drawing escape
   TextWatermark textWatermark{};
   uint32_t textWatermarkPages = 1;
   std::vector<uint8_t> bitmapWatermarkData;
   std::u16string bitmapWatermarkPath;
   uint32_t bitmapWatermarkPages = 1;
   uint32_t posterFactor = 1;  // 2 with poster printing
-  void* watermarkBitmap = nullptr;
-  void* watermarkSurface = nullptr;
+  HBITMAP watermarkBitmap = nullptr;
+  SURFOBJ* watermarkSurface = nullptr;
   uint32_t drawingWatermark = 0;
 
   uint32_t negative = 0;
   uint32_t tonerSave = 0;
   int32_t reportedXResolution = 0;
   int32_t reportedYResolution = 0;
+  int32_t reportedWidth = 0;  // the page the application draws on, pixels (HORZRES, VERTRES)
+  int32_t reportedHeight = 0;
+  int32_t reportedHeightMm = 0;  // VERTSIZE
   int32_t density = 2;
-  std::array<int32_t, 4> clipRectCache{};
+  ClipCache clipRectCache;
   uint16_t pageDataSum = 0;
   uint32_t mirror = 0;
   uint32_t rotate180 = 0;

@@ -1,16 +1,12 @@
 #include "driver/sleep_time.h"
 
-#include "platform/known_folders.h"
-#include "platform/profile.h"
+#include "driver/settings_file.h"
 
 namespace marvo::driver {
 
 uint8_t SleepTimeMinutes() {
-  using platform::Folder;
-  const auto file = platform::JoinWinPath(platform::KnownFolder(Folder::CommonAppData),
-                                          "\\Olvane\\Marvo\\MarvoSettings.dat");
-  const auto text = profile::Read(file, u"Settings Command", u"Sleep Time");
-  if (!text || text->empty()) return 0;
+  const auto text = ReadSettingsKey(u"Sleep Time");
+  if (!text) return 0;
   if (*text == u"5") return 0;
   if (*text == u"6") return 3;
   if (*text == u"2") return 5;

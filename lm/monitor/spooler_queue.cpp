@@ -12,9 +12,9 @@ void* SpoolerQueue::OpenPrinter(std::u16string_view printerName) {
   return OpenPrinterW(name.c_str(), &printer, nullptr) ? printer : nullptr;
 }
 
-void SpoolerQueue::LastPageEjected(void*, uint32_t) {
-  // GAP: the spooler stand-in has no jobs yet. Once it has, this tells it
-  // SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED) so that the job leaves the queue.
+// The spooler marks the job printed; what the monitor could do about a refusal is nothing.
+void SpoolerQueue::LastPageEjected(void* printer, uint32_t jobId) {
+  if (printer) SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
 }
 
 void SpoolerQueue::ClosePrinter(void* printer) {

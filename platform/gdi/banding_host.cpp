@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gdi/engine.h"
@@ -51,7 +52,71 @@ class SurfaceBand : public BandTarget {
     return EngBitBlt(so_, src, nullptr, clip_.Obj(), nullptr, &d, &srcPoint, nullptr, brush, &bandOrigin, rop4);
   }
 
+  SURFOBJ* Surface() const override { return so_; }
+
+  // The vector calls: the library's hook gets the page's brush origin and makes it relative to
+  // its band itself; the engine gets it moved into the band.
+  bool StrokePath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, LINEATTRS* line, MIX mix) override {
+    const auto hook = Hooked<PFN_DrvStrokePath>(HOOK_STROKEPATH, INDEX_DrvStrokePath);
+    POINTL origin = BrushOrigin(hook != nullptr);
+    if (hook) {
+      return hook(so_, path, clip, nullptr, brush, &origin, line, mix);
+    }
+    return EngStrokePath(so_, path, clip, nullptr, brush, &origin, line, mix);
+  }
+
+  bool FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, MIX mix, FLONG fillMode) override {
+    const auto hook = Hooked<PFN_DrvFillPath>(HOOK_FILLPATH, INDEX_DrvFillPath);
+    POINTL origin = BrushOrigin(hook != nullptr);
+    if (hook) {
+      return hook(so_, path, clip, brush, &origin, mix, fillMode);
+    }
+    return EngFillPath(so_, path, clip, brush, &origin, mix, fillMode);
+  }
+
+  bool StrokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill, MIX mix,
+                         FLONG fillMode) override {
+    const auto hook = Hooked<PFN_DrvStrokeAndFillPath>(HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath);
+    POINTL origin = BrushOrigin(hook != nullptr);
+    if (hook) {
+      return hook(so_, path, clip, nullptr, stroke, line, fill, &origin, mix, fillMode);
+    }
+    return EngStrokeAndFillPath(so_, path, clip, nullptr, stroke, line, fill, &origin, mix, fillMode);
+  }
+
+  bool LineTo(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL from, POINTL to, MIX mix) override {
+    RECTL bounds{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
+                 std::max(from.y, to.y) + 1};
+    if (auto hook = Hooked<PFN_DrvLineTo>(HOOK_LINETO, INDEX_DrvLineTo)) {
+      return hook(so_, clip, brush, from.x, from.y, to.x, to.y, &bounds, mix);
+    }
+    return EngLineTo(so_, clip, brush, from.x, from.y, to.x, to.y, &bounds, mix);
+  }
+
+  bool TextOut(STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* opaqueRect, BRUSHOBJ* fore, BRUSHOBJ* opaque,
+               MIX mix) override {
+    const auto hook = Hooked<PFN_DrvTextOut>(HOOK_TEXTOUT, INDEX_DrvTextOut);
+    POINTL origin = BrushOrigin(hook != nullptr);
+    if (hook) {
+      return hook(so_, text, font, clip, nullptr, opaqueRect, fore, opaque, &origin, mix);
+    }
+    return EngTextOut(so_, text, font, clip, nullptr, opaqueRect, fore, opaque, &origin, mix);
+  }
+
+  bool PatBlt(CLIPOBJ* clip, BRUSHOBJ* brush, const RECTL& dst, ROP4 rop4) override {
+    RECTL d = dst;
+    const auto hook = Hooked<PFN_DrvBitBlt>(HOOK_BITBLT, INDEX_DrvBitBlt);
+    POINTL origin = BrushOrigin(hook != nullptr);
+    if (hook) {
+      return hook(so_, nullptr, nullptr, clip, nullptr, &d, nullptr, nullptr, brush, &origin, rop4);
+    }
+    return EngBitBlt(so_, nullptr, nullptr, clip, nullptr, &d, nullptr, nullptr, brush, &origin, rop4);
+  }
+
  private:
+  // The brush origin for a call: the page's for the library's hook, the band's for the engine.
+  POINTL BrushOrigin(bool hooked) const { return hooked ? POINTL{0, 0} : POINTL{-origin_.x, -origin_.y}; }
+
   template <class F>
   F Hooked(FLONG flag, ULONG index) const {
     return (hooks_ & flag) ? library_.Hook<F>(index) : nullptr;
@@ -249,6 +314,8 @@ bool PrintDevice::EndDoc(FLONG flags) {
 }
 
 void PrintDevice::Abort() { AbortDevice(hdev_); }
+
+void PrintDevice::SetAbortQuery(std::function<bool()> cancelled) { SetDeviceAbortQuery(hdev_, std::move(cancelled)); }
 
 ULONG PrintDevice::Escape(ULONG code, std::span<const BYTE> in, std::span<BYTE> out) {
   const auto escape = library_->Hook<PFN_DrvEscape>(INDEX_DrvEscape);

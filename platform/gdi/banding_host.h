@@ -1,6 +1,7 @@
 #pragma once
 // The banding host: loads a rendering library, enables a device on it with a settings record,
 // and prints recorded pages through it band by band.
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,6 +55,8 @@ class PrintDevice {
   bool EndDoc(FLONG flags);
   // Cancels the job: every later engine abort check answers true.
   void Abort();
+  // Asks `cancelled` too at every engine abort check, until the device is disabled or reset.
+  void SetAbortQuery(std::function<bool()> cancelled);
   // The library's escape; 0 with last error ERROR_NOT_SUPPORTED when it has none.
   ULONG Escape(ULONG code, std::span<const BYTE> in, std::span<BYTE> out);
   // Re-enables the device with new settings in the middle of a document; the library carries

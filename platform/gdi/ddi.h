@@ -23,6 +23,7 @@
 using BYTE = uint8_t;
 using USHORT = uint16_t;
 using ULONG = uint32_t;
+using UINT = uint32_t;
 using LONG = int32_t;
 using BOOL = int32_t;
 using DWORD = uint32_t;
@@ -206,16 +207,85 @@ constexpr ROP4 ROP4_BLACKNESS = 0x0000;
 constexpr ROP4 ROP4_WHITENESS = 0xFFFF;
 
 // ---- Paths, lines, text, blends ----
-// The shapes the engine's path, line, text and blend services will work on. The drawing hooks
-// are declared with them now; the engine services behind them come with vector and text output.
 
+// Foreground mixes (the low byte of a MIX; the next byte, the background mix, is not used by
+// the engine's path and text services): binary raster operations of pen P and destination D.
+constexpr MIX R2_BLACK = 1;
+constexpr MIX R2_NOTMERGEPEN = 2;
+constexpr MIX R2_MASKNOTPEN = 3;
+constexpr MIX R2_NOTCOPYPEN = 4;
+constexpr MIX R2_MASKPENNOT = 5;
+constexpr MIX R2_NOT = 6;
+constexpr MIX R2_XORPEN = 7;
+constexpr MIX R2_NOTMASKPEN = 8;
+constexpr MIX R2_MASKPEN = 9;
+constexpr MIX R2_NOTXORPEN = 10;
+constexpr MIX R2_NOP = 11;
+constexpr MIX R2_MERGENOTPEN = 12;
+constexpr MIX R2_COPYPEN = 13;
+constexpr MIX R2_MERGEPENNOT = 14;
+constexpr MIX R2_MERGEPEN = 15;
+constexpr MIX R2_WHITE = 16;
+
+// A path: figures of lines and cubic Bezier curves in 28.4 fixed-point device coordinates, read
+// through PATHOBJ_vEnumStart / PATHOBJ_bEnum one run of points at a time.
+constexpr FLONG PO_BEZIERS = 0x0001;  // some run holds curves
 struct PATHOBJ {
-  FLONG fl;
-  ULONG cCurves;
+  FLONG fl;       // PO_*
+  ULONG cCurves;  // lines plus curves of the whole path
 };
-struct LINEATTRS;
-struct XFORMOBJ;
-struct STROBJ;
+
+constexpr FLONG PD_BEGINSUBPATH = 0x0001;  // the run's first point starts a figure
+constexpr FLONG PD_ENDSUBPATH = 0x0002;    // the run's last point ends it
+constexpr FLONG PD_RESETSTYLE = 0x0004;
+constexpr FLONG PD_CLOSEFIGURE = 0x0008;   // with PD_ENDSUBPATH: the figure is closed
+constexpr FLONG PD_BEZIERS = 0x0010;       // the run's points (after a start point) come in curve triples
+struct PATHDATA {
+  FLONG flags;
+  ULONG count;
+  POINTFIX* pptfx;
+};
+
+// Fill modes of the path fills.
+constexpr FLONG FP_ALTERNATEMODE = 1;
+constexpr FLONG FP_WINDINGMODE = 2;
+
+// Line attributes. A cosmetic line (no LA_GEOMETRIC) is one pixel wide and its dash lengths
+// (pstyle[].l) count pixels along the line's major axis; a geometric line has a width and dash
+// lengths in pixels (elWidth.e, pstyle[].e), caps and joins. Dashes alternate on, off, ... from
+// the first entry (LA_STARTGAP: off first).
+union FLOAT_LONG {
+  float e;
+  LONG l;
+};
+constexpr FLONG LA_GEOMETRIC = 0x0001;
+constexpr FLONG LA_ALTERNATE = 0x0002;  // cosmetic: every other pixel
+constexpr FLONG LA_STARTGAP = 0x0004;
+constexpr FLONG LA_STYLED = 0x0008;     // pstyle holds cstyle dash lengths
+constexpr ULONG JOIN_ROUND = 0;
+constexpr ULONG JOIN_BEVEL = 1;
+constexpr ULONG JOIN_MITER = 2;
+constexpr ULONG ENDCAP_ROUND = 0;
+constexpr ULONG ENDCAP_SQUARE = 1;
+constexpr ULONG ENDCAP_BUTT = 2;
+struct LINEATTRS {
+  FLONG fl;
+  ULONG iJoin;
+  ULONG iEndCap;
+  FLOAT_LONG elWidth;
+  float eMiterLimit;
+  ULONG cstyle;
+  FLOAT_LONG* pstyle;
+  FLOAT_LONG elStyleState;
+};
+
+// The world transform of a geometric line; the engine draws in device space and ignores it.
+struct XFORMOBJ {
+  ULONG ulReserved;
+};
+
+// A realized font. pvProducer is the engine's.
+constexpr FLONG FO_TYPE_TRUETYPE = 0x0004;
 struct FONTOBJ {
   ULONG iUniq;
   ULONG iFace;
@@ -228,8 +298,60 @@ struct FONTOBJ {
   void* pvConsumer;
   void* pvProducer;
 };
-struct BLENDOBJ;
-struct TRIVERTEX;
+
+// A line of text laid out in a font: each glyph's index and the pixel where its baseline origin
+// falls; rclBkGround bounds the text's cells.
+using HGLYPH = ULONG;
+struct GLYPHPOS {
+  HGLYPH hg;
+  void* pgdf;
+  POINTL ptl;
+};
+struct STROBJ {
+  ULONG cGlyphs;
+  FLONG flAccel;
+  ULONG ulCharInc;
+  RECTL rclBkGround;
+  GLYPHPOS* pgp;
+  WCHAR* pwszOrg;
+};
+
+// Constant-alpha blending: SourceConstantAlpha 0 keeps the destination, 255 takes the source;
+// with AC_SRC_ALPHA a 32-bit source's fourth byte is its own (premultiplied) alpha.
+constexpr BYTE AC_SRC_OVER = 0;
+constexpr BYTE AC_SRC_ALPHA = 1;
+struct BLENDFUNCTION {
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
+};
+struct BLENDOBJ {
+  BLENDFUNCTION BlendFunction;
+};
+
+// Gradients: vertices with 16-bit colour channels, rectangles (horizontal or vertical blend) or
+// triangles (Gouraud) over them.
+constexpr ULONG GRADIENT_FILL_RECT_H = 0;
+constexpr ULONG GRADIENT_FILL_RECT_V = 1;
+constexpr ULONG GRADIENT_FILL_TRIANGLE = 2;
+struct TRIVERTEX {
+  LONG x;
+  LONG y;
+  USHORT Red;
+  USHORT Green;
+  USHORT Blue;
+  USHORT Alpha;
+};
+struct GRADIENT_RECT {
+  ULONG UpperLeft;
+  ULONG LowerRight;
+};
+struct GRADIENT_TRIANGLE {
+  ULONG Vertex1;
+  ULONG Vertex2;
+  ULONG Vertex3;
+};
 struct POINTQF;
 
 // ---- Device capabilities ----
@@ -467,6 +589,42 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG size, ULONG* buffer);
 // realizes the brush through the device's DrvRealizeBrush when not yet done.
 void* BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG size);
 void* BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush);
+
+// Paths, lines and fills onto 1-bit bitmaps: the shape's pixels take the mix of the brush (a
+// solid index, or a pattern tiled from the brush origin) and the destination.
+void PATHOBJ_vEnumStart(PATHOBJ* path);
+// Fills `data` with the next run; true while more runs follow.
+BOOL PATHOBJ_bEnum(PATHOBJ* path, PATHDATA* data);
+void PATHOBJ_vGetBounds(PATHOBJ* path, RECTFX* bounds);
+BOOL EngStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush, POINTL* brushOrigin,
+                   LINEATTRS* line, MIX mix);
+BOOL EngFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                 FLONG options);
+BOOL EngStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                          LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
+// A one-pixel line from (x1, y1) up to but not including (x2, y2).
+BOOL EngLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds,
+               MIX mix);
+// Fills the clip region.
+BOOL EngPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+// Text laid out by the engine (STROBJ of a text run): glyphs in the foreground brush, and the
+// opaque rectangle first in the opaque brush when given.
+BOOL EngTextOut(SURFOBJ* so, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaqueRect,
+                BRUSHOBJ* fore, BRUSHOBJ* opaque, POINTL* brushOrigin, MIX mix);
+
+// Blends and transfers of any readable source onto 1-bit bitmaps, half-toned through the
+// device's screen at the brush (dither) origin.
+BOOL EngGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices, ULONG vertexCount, void* mesh,
+                     ULONG meshCount, RECTL* extents, POINTL* ditherOrigin, ULONG mode);
+BOOL EngAlphaBlend(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect, RECTL* srcRect,
+                   BLENDOBJ* blend);
+// Copies (stretching) every source pixel whose colour index is not `transparentColour`.
+BOOL EngTransparentBlt(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect, RECTL* srcRect,
+                       ULONG transparentColour, ULONG reserved);
+// Maps `srcRect` onto the parallelogram of corners[0] (top-left), [1] (top-right), [2]
+// (bottom-left), 28.4 fixed point.
+BOOL EngPlgBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
+               POINTL* brushOrigin, POINTFIX* corners, RECTL* srcRect, POINTL* maskPoint, ULONG mode);
 
 // Palettes.
 constexpr ULONG PAL_INDEXED = 0x1;

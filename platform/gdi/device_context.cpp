@@ -7,6 +7,7 @@
 
 #include "common/le.h"
 #include "common/utf16.h"
+#include "platform/spooler/spooler.h"
 
 namespace marvo::gdi {
 namespace {
@@ -36,10 +37,26 @@ std::unique_ptr<DeviceContext> DeviceContext::Create(DeviceContextOptions option
     return nullptr;
   }
   std::unique_ptr<DeviceContext> dc(new DeviceContext());
-  dc->device_ = PrintDevice::Enable(std::move(library), options.settings, options.printerName, options.printer, error);
-  if (!dc->device_) return nullptr;
+  if (!options.port && options.printer) options.port = SpoolerJobPort(options.printer);
   dc->options_ = std::move(options);
+  dc->device_ = PrintDevice::Enable(std::move(library), dc->options_.settings, dc->options_.printerName,
+                                    dc->options_.printer, error);
+  if (!dc->device_) {
+    dc->options_.ownsPrinter = false;  // a caller whose device context failed keeps its handle
+    return nullptr;
+  }
+  dc->WatchForCancel();
   return dc;
+}
+
+DeviceContext::~DeviceContext() {
+  if (inDoc_) AbortDoc();
+  device_.reset();  // the library lets go of the printer handle before it is closed
+  if (options_.ownsPrinter && options_.printer) ClosePrinter(options_.printer);
+}
+
+void DeviceContext::WatchForCancel() {
+  if (options_.port) device_->SetAbortQuery([port = options_.port] { return port->Cancelled(); });
 }
 
 bool DeviceContext::Refuse(uint32_t error) {
@@ -62,12 +79,14 @@ bool DeviceContext::StartDoc(const std::u16string& docName, const std::u16string
     if (options_.port) options_.port->AbortDoc();
     return false;
   }
+  jobId_ = jobId;
   inDoc_ = true;
   return true;
 }
 
 bool DeviceContext::StartPage() {
   if (!inDoc_ || inPage_) return Refuse(ERROR_INVALID_PARAMETER);
+  if (options_.port && !options_.port->StartPage()) return false;
   page_.clear();
   inPage_ = true;
   return true;
@@ -89,7 +108,12 @@ bool DeviceContext::EndPage() {
   inPage_ = false;
   const bool printed = device_->PrintPage(page_);
   page_.clear();
-  return printed;
+  if (!printed) {
+    // A library stopped by a cancelled job may not say why.
+    if (options_.port && options_.port->Cancelled()) SetLastError(ERROR_PRINT_CANCELLED);
+    return false;
+  }
+  return !options_.port || options_.port->EndPage();
 }
 
 bool DeviceContext::EndDoc() {
@@ -120,6 +144,7 @@ bool DeviceContext::AbortDoc() {
 bool DeviceContext::Reset(std::span<const BYTE> settings, std::string* error) {
   if (inPage_) return Refuse(ERROR_BUSY);  // settings change between pages only
   if (!device_->Reset(settings, error)) return false;
+  WatchForCancel();
   options_.settings.assign(settings.begin(), settings.end());
   return true;
 }
@@ -202,8 +227,19 @@ HDC CreateDCW(const WCHAR* driver, const WCHAR* device, const WCHAR*, const DEVM
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // A printer the spooler knows gets its documents through the spooler; other device names
+  // (a bare rendering library) have no queue.
+  options.ownsPrinter = device && OpenPrinterW(device, &options.printer, nullptr);
+  const HANDLE printer = options.printer;
   auto dc = marvo::gdi::DeviceContext::Create(std::move(options), nullptr);
-  if (!dc) return nullptr;
+  if (!dc) {
+    if (printer) {
+      const uint32_t error = GetLastError();
+      ClosePrinter(printer);
+      SetLastError(error);
+    }
+    return nullptr;
+  }
   const auto handle = reinterpret_cast<HDC>(dc.get());
   std::lock_guard lock(g_mutex);
   Contexts().emplace(handle, std::move(dc));
@@ -232,7 +268,7 @@ int StartDocW(HDC dc, const DOCINFOW* info) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  return c->StartDoc(Text(info->lpszDocName), Text(info->lpszOutput)) ? 1 : SP_ERROR;
+  return c->StartDoc(Text(info->lpszDocName), Text(info->lpszOutput)) ? static_cast<int>(c->JobId()) : SP_ERROR;
 }
 
 int StartPage(HDC dc) {

@@ -10,26 +10,36 @@
 
 #include "platform/gdi/banding_host.h"
 #include "platform/gdi/display_list.h"
+#include "platform/gdi/drawing_state.h"
 
 namespace marvo::gdi {
 
 // Where a document's job goes: the spooler's document calls for the printer. The device context
 // calls it at StartDoc (with the document name and the output file, empty for the printer's
-// port), EndDoc and AbortDoc.
+// port), around each page, at EndDoc and AbortDoc; the engine's abort check asks it whether the
+// job was cancelled.
 class JobPort {
  public:
   virtual ~JobPort() = default;
   virtual bool StartDoc(const std::u16string& docName, const std::u16string& output, DWORD* jobId) = 0;
+  virtual bool StartPage() { return true; }
+  virtual bool EndPage() { return true; }
   virtual bool EndDoc() = 0;
   virtual void AbortDoc() = 0;
+  virtual bool Cancelled() { return false; }
 };
+
+// The spooler's document calls on a printer handle (StartDocPrinterW ... EndDocPrinter), the port
+// every device context on a printer handle uses unless it is given another.
+std::shared_ptr<JobPort> SpoolerJobPort(HANDLE printer);
 
 struct DeviceContextOptions {
   std::string libraryPath;        // the rendering library; empty: $MARVO_DRIVER_LIBRARY
   std::u16string printerName;
   std::vector<BYTE> settings;     // the job's settings record
   HANDLE printer = nullptr;       // the printer handle the library writes the job to
-  std::shared_ptr<JobPort> port;  // null: documents can only go to the printer handle as is
+  std::shared_ptr<JobPort> port;  // null: the spooler's calls on `printer`, when there is one
+  bool ownsPrinter = false;       // the device context closes `printer` when it goes (not when Create fails)
 };
 
 class DeviceContext {
@@ -37,10 +47,16 @@ class DeviceContext {
   // Null, with `error` saying why, when the library cannot be loaded or the device enabled.
   static std::unique_ptr<DeviceContext> Create(DeviceContextOptions options, std::string* error);
 
+  ~DeviceContext();
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+
   const GDIINFO& Caps() const { return device_->Caps(); }
 
   // The calls fail with the last error set; `error` (when given) says why in words.
   bool StartDoc(const std::u16string& docName, const std::u16string& output);
+  // The job of the open (or last) document.
+  DWORD JobId() const { return jobId_; }
   bool StartPage();
   // Records a drawing on the open page.
   bool Record(std::unique_ptr<DrawCommand> command);
@@ -53,16 +69,22 @@ class DeviceContext {
   bool Reset(std::span<const BYTE> settings, std::string* error);
   int Escape(int code, std::span<const BYTE> in, std::span<BYTE> out);
   int DeviceCaps(int index) const;
+  // The pen, brush, font, clip and path the drawing calls use.
+  DrawingStack& Drawing() { return drawing_; }
 
  private:
   DeviceContext() = default;
   bool Refuse(uint32_t error);
+  // Lets the engine's abort check see a cancel of the job through the port.
+  void WatchForCancel();
 
   DeviceContextOptions options_;
   std::unique_ptr<PrintDevice> device_;
+  DWORD jobId_ = 0;
   bool inDoc_ = false;
   bool inPage_ = false;
   DisplayList page_;
+  DrawingStack drawing_;
 };
 
 }  // namespace marvo::gdi
@@ -102,7 +124,8 @@ constexpr int PHYSICALOFFSETY = 113;
 constexpr int SP_ERROR = -1;
 
 // `driver` is the rendering library's path (null or "WINSPOOL": $MARVO_DRIVER_LIBRARY), `device`
-// the printer's name, `devmode` the settings record (its size from its dmSize and dmDriverExtra).
+// the printer's name (a printer of the spooler is opened, and its documents go through the
+// spooler), `devmode` the settings record (its size from its dmSize and dmDriverExtra).
 // Null on failure, with the last error set.
 HDC CreateDCW(const WCHAR* driver, const WCHAR* device, const WCHAR* port, const DEVMODEW* devmode);
 BOOL DeleteDC(HDC dc);

@@ -1,6 +1,23 @@
 #include "platform/gdi/display_list.h"
 
 namespace marvo::gdi {
+namespace {
+
+bool NotSupported() {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
+}  // namespace
+
+bool BandTarget::StrokePath(PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, LINEATTRS*, MIX) { return NotSupported(); }
+bool BandTarget::FillPath(PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, MIX, FLONG) { return NotSupported(); }
+bool BandTarget::StrokeAndFillPath(PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, MIX, FLONG) {
+  return NotSupported();
+}
+bool BandTarget::LineTo(CLIPOBJ*, BRUSHOBJ*, POINTL, POINTL, MIX) { return NotSupported(); }
+bool BandTarget::TextOut(STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, MIX) { return NotSupported(); }
+bool BandTarget::PatBlt(CLIPOBJ*, BRUSHOBJ*, const RECTL&, ROP4) { return NotSupported(); }
 
 bool ImageCommand::Draw(BandTarget& band) const {
   if (IsEmpty(Intersect(band.Area(), dst_))) return true;  // nothing of it in this band

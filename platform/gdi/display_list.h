@@ -23,6 +23,22 @@ class BandTarget {
   virtual bool StretchHalftone(SURFOBJ* src, const RECTL& srcRect, const RECTL& dst) = 0;
   // A raster operation over the page rectangle `dst` with an optional source and brush.
   virtual bool BitBlt(SURFOBJ* src, POINTL srcPoint, BRUSHOBJ* brush, const RECTL& dst, ROP4 rop4) = 0;
+
+  // Vector drawing. These take band coordinates (the page moved by the band's top-left corner)
+  // and a clip the caller has already cut to the band; the brush origin is the page's. A target
+  // that cannot draw them fails with ERROR_NOT_SUPPORTED.
+  // The surface brushes for this band are made for.
+  virtual SURFOBJ* Surface() const { return nullptr; }
+  virtual bool StrokePath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, LINEATTRS* line, MIX mix);
+  virtual bool FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, MIX mix, FLONG fillMode);
+  virtual bool StrokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill,
+                                 MIX mix, FLONG fillMode);
+  // A one-pixel line from `from` up to, not including, `to`.
+  virtual bool LineTo(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL from, POINTL to, MIX mix);
+  virtual bool TextOut(STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* opaqueRect, BRUSHOBJ* fore,
+                       BRUSHOBJ* opaque, MIX mix);
+  // A raster operation of brush and destination over `dst`.
+  virtual bool PatBlt(CLIPOBJ* clip, BRUSHOBJ* brush, const RECTL& dst, ROP4 rop4);
 };
 
 class DrawCommand {

@@ -2,6 +2,7 @@
 // The engine's side of a device, for the banding host: the engine record of an enabled device
 // (its capabilities, half-tone screen and abort state), what a surface was set up as, and the
 // clip and brush objects the host hands to the driver's hooks.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,9 @@ void SetDeviceCaps(HDEV hdev, const GDIINFO& caps);
 void SetDeviceDriver(HDEV hdev, DHPDEV pdev, PFN_DrvRealizeBrush realize);
 // Marks the device's job as cancelled: EngCheckAbort answers true from now on.
 void AbortDevice(HDEV hdev);
+// Makes EngCheckAbort also ask `cancelled` (the job's spooler); once it answers true the device
+// stays aborted.
+void SetDeviceAbortQuery(HDEV hdev, std::function<bool()> cancelled);
 
 // While a scope is alive, the calling thread draws for `hdev`: surfaces that belong to no device
 // (a driver's temporary bitmaps) use its half-tone screen and abort state.
@@ -106,11 +110,29 @@ class Brush {
   Brush(const Brush&) = delete;
   Brush& operator=(const Brush&) = delete;
 
+  // A colour (0x00RRGGBB) on `target`: black and white are solid indices; any other colour is
+  // a pattern of the device's half-tone screen at the colour's grey level, so greys stay grey on
+  // a 1-bit page. Null (last error set) when memory runs out.
+  static std::unique_ptr<Brush> OfColour(uint32_t rgb, SURFOBJ* target);
+  // A hatch, style 0..5 (horizontal, vertical, forward and backward diagonal, cross, diagonal
+  // cross) on an 8 x 8 cell, its lines and background in colours half-toned as above; the
+  // device may realize its own hatch from the style and the two colours.
+  static std::unique_ptr<Brush> OfHatch(ULONG style, uint32_t lineRgb, uint32_t backgroundRgb, SURFOBJ* target);
+
   BRUSHOBJ* Obj() const { return obj_; }
 
  private:
+  struct Adopt {};
+  Brush(Adopt, BRUSHOBJ* obj) : obj_(obj) {}
   BRUSHOBJ* obj_;
 };
+
+constexpr ULONG HS_HORIZONTAL = 0;
+constexpr ULONG HS_VERTICAL = 1;
+constexpr ULONG HS_FDIAGONAL = 2;
+constexpr ULONG HS_BDIAGONAL = 3;
+constexpr ULONG HS_CROSS = 4;
+constexpr ULONG HS_DIAGCROSS = 5;
 
 // The pattern of a pattern brush made by the host (null for solid brushes or unknown objects).
 SURFOBJ* BrushPattern(const BRUSHOBJ* brush);

@@ -127,12 +127,6 @@ bool Fail(uint32_t error) {
   return false;
 }
 
-const Screen& ScreenFor(const SURFOBJ* so) {
-  static const Screen fallback = ClusteredScreen(8);
-  const detail::EngineDevice* device = detail::DeviceFor(so);
-  return device ? device->screen : fallback;
-}
-
 bool StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                 const POINTL* brushOrigin, const RECTL* dstRect, const RECTL* srcRect, ULONG mode) {
   if (!detail::IsDrawable1Bit(dst) || !src || !dstRect || !srcRect) return Fail(ERROR_INVALID_PARAMETER);
@@ -156,7 +150,7 @@ bool StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
       MapAxis(area.left, area.right, d.left, int64_t{d.right} - d.left, srcLeft, std::abs(sW), flipX, src->sizlBitmap.cx);
   const std::vector<Span> rows =
       MapAxis(area.top, area.bottom, d.top, int64_t{d.bottom} - d.top, srcTop, std::abs(sH), flipY, src->sizlBitmap.cy);
-  const Screen& screen = ScreenFor(dst);
+  const Screen& screen = detail::ScreenFor(dst);
   const POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
 
   // Target columns whose source span is empty lie outside the source and stay as they are; the

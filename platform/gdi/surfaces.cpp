@@ -79,6 +79,12 @@ EngineDevice* DeviceFor(const SURFOBJ* so) {
   return t_currentDevice ? FindDevice(t_currentDevice) : nullptr;
 }
 
+const Screen& ScreenFor(const SURFOBJ* so) {
+  static const Screen fallback = ClusteredScreen(8);
+  const EngineDevice* device = DeviceFor(so);
+  return device ? device->screen : fallback;
+}
+
 }  // namespace detail
 
 LONG StrideFor(LONG width, ULONG format) {
@@ -114,6 +120,10 @@ void SetDeviceDriver(HDEV hdev, DHPDEV pdev, PFN_DrvRealizeBrush realize) {
 
 void AbortDevice(HDEV hdev) {
   if (EngineDevice* device = detail::FindDevice(hdev)) device->aborted = true;
+}
+
+void SetDeviceAbortQuery(HDEV hdev, std::function<bool()> cancelled) {
+  if (EngineDevice* device = detail::FindDevice(hdev)) device->cancelled = std::move(cancelled);
 }
 
 DeviceScope::DeviceScope(HDEV hdev) : previous_(t_currentDevice) { t_currentDevice = hdev; }
@@ -246,8 +256,10 @@ void EngUnlockSurface(SURFOBJ*) {
 }
 
 BOOL EngCheckAbort(SURFOBJ* so) {
-  const marvo::gdi::detail::EngineDevice* device = marvo::gdi::detail::DeviceFor(so);
-  return device && device->aborted ? 1 : 0;
+  marvo::gdi::detail::EngineDevice* device = marvo::gdi::detail::DeviceFor(so);
+  if (!device) return 0;
+  if (!device->aborted && device->cancelled && device->cancelled()) device->aborted = true;
+  return device->aborted ? 1 : 0;
 }
 
 HPALETTE EngCreatePalette(ULONG mode, ULONG count, ULONG* colors, FLONG, FLONG, FLONG) {

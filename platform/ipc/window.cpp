@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -378,6 +379,36 @@ bool IsWindow(HWND window) {
   if (!dir) return false;
   const auto record = ReadRecord(RecordPath(*dir, WindowNumber(window)));
   return record && OwnerAlive(*record);
+}
+
+HWND GetActiveWindow() { return nullptr; }
+HWND GetForegroundWindow() { return nullptr; }
+HWND GetParent(HWND) { return nullptr; }
+
+namespace {
+
+int CopyWindowText(HWND window, std::u16string Record::*field, char16_t* buffer, int size) {
+  const auto dir = WindowsDir();
+  const auto record = window && dir ? ReadRecord(RecordPath(*dir, WindowNumber(window))) : std::nullopt;
+  if (!record || !OwnerAlive(*record)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (!buffer || size <= 0) return 0;
+  const std::u16string& text = (*record).*field;
+  const int n = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(size - 1)));
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+int GetClassNameW(HWND window, char16_t* buffer, int size) {
+  return CopyWindowText(window, &Record::className, buffer, size);
+}
+int GetWindowTextW(HWND window, char16_t* buffer, int size) {
+  return CopyWindowText(window, &Record::title, buffer, size);
 }
 
 bool PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -41,6 +41,17 @@ HWND FindWindowW(const char16_t* className, const char16_t* title);
 HWND FindWindowA(const char* className, const char* title);
 bool IsWindow(HWND window);
 
+// Which window the user is working in. Windows of this stand-in take no keyboard focus and the
+// desktop is not asked, so there is no active and no foreground window: both answer null.
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+// Windows here are top-level: null.
+HWND GetParent(HWND window);
+// The window's class name and title, cut to `size` characters with the terminator; the number of
+// characters copied, 0 (last error set) when there is no such window.
+int GetClassNameW(HWND window, char16_t* buffer, int size);
+int GetWindowTextW(HWND window, char16_t* buffer, int size);
+
 // Queues the message for the window's thread and returns at once. False (last error set) when the
 // window does not exist or its queue is full.
 bool PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,7 @@
 #include "common/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/identity.h"
+#include "platform/spooler/job_store.h"
 
 namespace marvo::registry {
 namespace {
@@ -73,6 +74,13 @@ std::string FoldedPath(const std::vector<std::u16string_view>& names, size_t cou
   return fold;
 }
 
+// The machine hive holds the spooler's job queue beside the registry's tables.
+std::vector<const char*> SchemaOf(Hive hive) {
+  std::vector<const char*> schema(std::begin(kSchema), std::end(kSchema));
+  if (hive == Hive::Machine) schema.insert(schema.end(), std::begin(spooler::kJobSchema), std::end(spooler::kJobSchema));
+  return schema;
+}
+
 std::filesystem::path HiveFile(Hive hive) {
   const auto folder = platform::KnownFolder(platform::Folder::Registry);
   if (hive == Hive::Machine) return folder / "machine.db";
@@ -104,7 +112,7 @@ uint32_t OpenHive(Hive hive, HiveRef& ref) {
   auto& db = (*open)[file];
   if (!db) {
     uint32_t error = ERROR_SUCCESS;
-    db = sqlite::Database::Open(file, kSchema, hive == Hive::Machine ? 0644 : 0600, error);
+    db = sqlite::Database::Open(file, SchemaOf(hive), hive == Hive::Machine ? 0644 : 0600, error);
     if (!db) {
       open->erase(file);
       return error;

@@ -51,6 +51,9 @@ uint32_t UpdatePrinter(HANDLE printer, const std::function<uint32_t(PrinterInfo2
 uint32_t SetPrinterPaused(HANDLE printer, bool paused);
 uint32_t SetPrinterStatus(HANDLE printer, uint32_t status);
 
+// Aborts the document left open on the handle, if any (closing a handle does this).
+void AbortOpenDocument(HANDLE printer);
+
 // For the success-flag calls: sets the last error when status is a failure; true on success.
 inline bool Report(uint32_t status) {
   if (status != ERROR_SUCCESS) SetLastError(status);

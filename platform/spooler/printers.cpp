@@ -5,6 +5,7 @@
 #include "common/utf16.h"
 #include "platform/spooler/handle_table.h"
 #include "platform/spooler/identity.h"
+#include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_access.h"
 #include "platform/spooler/record_fields.h"
 
@@ -95,6 +96,7 @@ std::optional<PrinterInfo2> GetPrinterInfo2(HANDLE printer) {
     return ERROR_SUCCESS;
   });
   if (!Report(status)) return std::nullopt;
+  info.jobs = CountJobs(info.printerName);
   return info;
 }
 
@@ -146,6 +148,7 @@ std::optional<std::vector<PrinterInfo2>> EnumPrinterInfo2() {
     return ERROR_SUCCESS;
   });
   if (!Report(status)) return std::nullopt;
+  for (PrinterInfo2& printer : printers) printer.jobs = CountJobs(printer.printerName);
   return printers;
 }
 
@@ -201,6 +204,7 @@ bool OpenPrinterW(const char16_t* printerName, HANDLE* printer, const PRINTER_DE
 }
 
 bool ClosePrinter(HANDLE printer) {
+  marvo::spooler::AbortOpenDocument(printer);  // a document left open is incomplete
   return Report(marvo::spooler::ForgetPrinterHandle(printer) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE);
 }
 

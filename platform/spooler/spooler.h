@@ -44,6 +44,7 @@ constexpr uint32_t PRINTER_ATTRIBUTE_SHARED = 0x00000008;
 constexpr uint32_t PRINTER_ATTRIBUTE_WORK_OFFLINE = 0x00000400;
 constexpr uint32_t PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800;
 constexpr uint32_t PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
+constexpr uint32_t PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS = 0x00000100;
 
 // Printer status bits (the spooler's status of a printer, set by SetPrinterW level 0).
 constexpr uint32_t PRINTER_STATUS_PAUSED = 0x00000001;
@@ -205,6 +206,121 @@ uint32_t DeletePrinterDataExW(HANDLE printer, const char16_t* keyName, const cha
 uint32_t EnumPrinterDataExW(HANDLE printer, const char16_t* keyName, uint8_t* buffer, uint32_t size,
                             uint32_t* needed, uint32_t* returned);
 
+// ---- Jobs ----------------------------------------------------------------------------------
+//
+// A document printed on a printer handle becomes a job: StartDocPrinterW adds it to the printer's
+// queue (status spooling) and opens its spool file in KnownFolder(Folder::Spool); WritePrinter
+// appends to it, EndDocPrinter completes it (status 0: spooled, waiting for the despooler) and
+// AbortPrinter removes it with its file. A handle carries at most one open document; closing the
+// handle aborts a document left open. With an output file the job writes that file instead, whole
+// or not at all: the data goes to a temporary file beside it that EndDocPrinter renames into
+// place (the job then leaves the queue) and AbortPrinter removes.
+//
+// Jobs belong to the user who started them. The owner may pause, resume, restart and cancel a job;
+// anyone else needs a handle with administer access (ERROR_ACCESS_DENIED). Cancelling a job that is
+// being written marks it deleting: the writer's next WritePrinter fails with ERROR_PRINT_CANCELLED,
+// JobCancelled answers true, and the job goes when its writer ends or aborts the document.
+
+constexpr uint32_t JOB_STATUS_PAUSED = 0x00000001;
+constexpr uint32_t JOB_STATUS_ERROR = 0x00000002;
+constexpr uint32_t JOB_STATUS_DELETING = 0x00000004;
+constexpr uint32_t JOB_STATUS_SPOOLING = 0x00000008;
+constexpr uint32_t JOB_STATUS_PRINTING = 0x00000010;
+constexpr uint32_t JOB_STATUS_PRINTED = 0x00000080;
+constexpr uint32_t JOB_STATUS_DELETED = 0x00000100;
+constexpr uint32_t JOB_STATUS_RESTART = 0x00000800;
+constexpr uint32_t JOB_STATUS_COMPLETE = 0x00001000;
+
+// SetJobW commands (level 0).
+constexpr uint32_t JOB_CONTROL_PAUSE = 1;
+constexpr uint32_t JOB_CONTROL_RESUME = 2;
+constexpr uint32_t JOB_CONTROL_CANCEL = 3;
+constexpr uint32_t JOB_CONTROL_RESTART = 4;
+constexpr uint32_t JOB_CONTROL_DELETE = 5;
+constexpr uint32_t JOB_CONTROL_SENT_TO_PRINTER = 6;
+constexpr uint32_t JOB_CONTROL_LAST_PAGE_EJECTED = 7;
+
+struct SYSTEMTIME {
+  uint16_t wYear;
+  uint16_t wMonth;
+  uint16_t wDayOfWeek;
+  uint16_t wDay;
+  uint16_t wHour;
+  uint16_t wMinute;
+  uint16_t wSecond;
+  uint16_t wMilliseconds;
+};
+
+struct DOC_INFO_1W {
+  char16_t* pDocName;
+  char16_t* pOutputFile;  // null or empty: the printer's queue
+  char16_t* pDatatype;    // null: the printer's datatype
+};
+
+struct JOB_INFO_1W {
+  uint32_t JobId;
+  char16_t* pPrinterName;
+  char16_t* pMachineName;
+  char16_t* pUserName;
+  char16_t* pDocument;
+  char16_t* pDatatype;
+  char16_t* pStatus;  // null: the status bits say it all
+  uint32_t Status;
+  uint32_t Priority;
+  uint32_t Position;  // 1 for the first job of the queue
+  uint32_t TotalPages;
+  uint32_t PagesPrinted;
+  SYSTEMTIME Submitted;  // UTC
+};
+
+struct JOB_INFO_2W {
+  uint32_t JobId;
+  char16_t* pPrinterName;
+  char16_t* pMachineName;
+  char16_t* pUserName;
+  char16_t* pDocument;
+  char16_t* pNotifyName;
+  char16_t* pDatatype;
+  char16_t* pPrintProcessor;
+  char16_t* pParameters;
+  char16_t* pDriverName;
+  void* pDevMode;  // always null: jobs here carry their settings in their data
+  char16_t* pStatus;
+  void* pSecurityDescriptor;
+  uint32_t Status;
+  uint32_t Priority;
+  uint32_t Position;
+  uint32_t StartTime;
+  uint32_t UntilTime;
+  uint32_t TotalPages;
+  uint32_t Size;
+  SYSTEMTIME Submitted;
+  uint32_t Time;  // milliseconds spent printing so far
+  uint32_t PagesPrinted;
+};
+
+// Starts a document (level 1, info a DOC_INFO_1W); returns the job id, or 0 with the last error:
+// ERROR_INVALID_LEVEL, ERROR_INVALID_PARAMETER (no document name), ERROR_BUSY (a document is open
+// on the handle), ERROR_PATH_NOT_FOUND / ERROR_ACCESS_DENIED when the output file cannot be made.
+uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info);
+bool StartPagePrinter(HANDLE printer);
+// Appends to the open document; *written is what was taken (all of it, or 0 on failure).
+// ERROR_PRINT_CANCELLED once the job was cancelled, ERROR_INVALID_PARAMETER without a document.
+bool WritePrinter(HANDLE printer, const void* data, uint32_t size, uint32_t* written);
+bool EndPagePrinter(HANDLE printer);
+// Completes the document; fails (and removes the job) when it was cancelled or cannot be kept.
+bool EndDocPrinter(HANDLE printer);
+bool AbortPrinter(HANDLE printer);
+
+// The printer's jobs in queue order, from the firstJob-th (from 0), at most count of them;
+// levels 1 and 2.
+bool EnumJobsW(HANDLE printer, uint32_t firstJob, uint32_t count, uint32_t level, uint8_t* buffer, uint32_t size,
+               uint32_t* needed, uint32_t* returned);
+// One job of the printer; ERROR_INVALID_PARAMETER when it has no such job.
+bool GetJobW(HANDLE printer, uint32_t jobId, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed);
+// Level 0 with a JOB_CONTROL_* command; other levels are not supported (ERROR_INVALID_LEVEL).
+bool SetJobW(HANDLE printer, uint32_t jobId, uint32_t level, uint8_t* info, uint32_t command);
+
 // ---- C++ view --------------------------------------------------------------------------------
 
 namespace marvo::spooler {
@@ -234,7 +350,7 @@ struct PrinterInfo2 {
   uint32_t startTime = 0;
   uint32_t untilTime = 0;
   uint32_t status = 0;
-  uint32_t jobs = 0;  // queued jobs; there is no job queue yet, so none
+  uint32_t jobs = 0;  // jobs in the printer's queue
   uint32_t averagePpm = 0;
 };
 
@@ -271,5 +387,43 @@ uint32_t SetPrinterData(HANDLE printer, std::u16string_view key, std::u16string_
                         const registry::Value& value);
 uint32_t DeletePrinterData(HANDLE printer, std::u16string_view key, std::u16string_view name);
 uint32_t EnumPrinterData(HANDLE printer, std::u16string_view key, std::vector<registry::NamedValue>& values);
+
+// Jobs, as EnumJobsW and GetJobW report them.
+struct JobInfo {
+  uint32_t id = 0;
+  std::u16string printerName;
+  std::u16string machineName;
+  std::u16string userName;
+  std::u16string document;
+  std::u16string datatype;
+  std::u16string driverName;
+  std::u16string printProcessor;
+  std::string spoolFile;   // the job's data; empty for a job written to an output file
+  std::string outputFile;  // empty: the printer's queue
+  uint32_t ownerUid = 0;
+  uint32_t status = 0;
+  uint32_t priority = 1;
+  uint32_t position = 0;
+  uint32_t totalPages = 0;
+  uint32_t pagesPrinted = 0;
+  uint64_t size = 0;
+  int64_t submittedMs = 0;  // Unix time in milliseconds
+};
+std::optional<std::vector<JobInfo>> EnumJobs(HANDLE printer);
+std::optional<JobInfo> GetJob(HANDLE printer, uint32_t jobId);
+// True when the document open on the handle belongs to a cancelled job (the engine's abort check
+// for jobs written through it); false without one.
+bool JobCancelled(HANDLE printer);
+// A word for a job's status bits: "deleting", "paused", "error", "spooling", "printing",
+// "printed" or "spooled" (complete and waiting to print), in that order of precedence.
+std::string_view JobStatusText(uint32_t status);
+
+// The printer a fresh install prints on: "Olvane Marvo" with the driver of the same name on port
+// "MARVO_SIM:" (the printer simulator), added together with the driver when missing. Needs a print
+// administrator when something must be added.
+inline constexpr std::u16string_view kDefaultPrinterName = u"Olvane Marvo";
+inline constexpr std::u16string_view kDefaultDriverName = u"Olvane Marvo";
+inline constexpr std::u16string_view kDefaultPortName = u"MARVO_SIM:";
+bool EnsureDefaultPrinter();
 
 }  // namespace marvo::spooler

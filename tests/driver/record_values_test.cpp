@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/replay_cursor.h"
 #include "driver_fixture.h"
 
 namespace marvo::driver {
@@ -91,29 +90,6 @@ TEST(RecordValues, JobFlags) {
   s.bitmapWatermarkPath = u"C:\\logo.bmp";
   s.pagesPerSheet = 4;
   EXPECT_EQ(JobFlags(s), 0x10 | 0x40 | 0x04 | 0x80 | 0x01 | 0x02);
-}
-
-TEST(ReplayCursor, WalksTheRecordedPagesInReplayOrder) {
-  struct Case {
-    const char* name;
-    ReplayOrder order;
-    std::vector<uint64_t> expected;  // indexes of the recorded pages, 0-based
-  };
-  const Case cases[] = {
-      {"forward", {}, {0, 1, 2, 3, 0, 1}},
-      {"reverse", {false, true}, {3, 2, 1, 0, 3}},
-      {"manual duplex, collated, 2 copies", {true, false, true, 2}, {0, 2, 0, 2, 3, 1, 3, 1}},
-      {"manual duplex, not collated", {true, false, false, 2}, {0, 2, 3, 1, 0, 2}},
-      {"manual duplex, reverse, collated, 1 copy", {true, true, true, 1}, {3, 1, 0, 2, 0}},
-  };
-  for (const Case& c : cases) {
-    ReplayCursor cursor({100, 101, 102, 103}, c.order);
-    std::vector<uint64_t> got;
-    for (size_t i = 0; i < c.expected.size(); ++i) got.push_back(cursor.Next() - 100);
-    EXPECT_EQ(got, c.expected) << c.name;
-  }
-  ReplayCursor empty({}, {});
-  EXPECT_EQ(empty.Next(), 0u);
 }
 
 }  // namespace

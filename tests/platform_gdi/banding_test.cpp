@@ -25,27 +25,6 @@ class BandingHost : public TestDriverTest {
     EXPECT_TRUE(device->EndDoc(0));
     return log_->pages.size() == 1 ? log_->pages[0] : std::vector<uint8_t>{};
   }
-
-  static std::vector<TestDriverConfig> Layouts() {
-    std::vector<TestDriverConfig> layouts;
-    for (int hooked : {1, 0}) {
-      for (int vertical : {0, 1}) {
-        for (int backwards : {0, 1}) {
-          TestDriverConfig c;
-          c.vertical = vertical;
-          c.backwards = backwards;
-          c.hooked = hooked;
-          if (vertical) c.bandWidth = 70, c.bandHeight = c.pageHeight;
-          layouts.push_back(c);
-        }
-      }
-      TestDriverConfig whole;
-      whole.noBanding = 1;
-      whole.hooked = hooked;
-      layouts.push_back(whole);
-    }
-    return layouts;
-  }
 };
 
 std::shared_ptr<Bitmap> BlackImage(LONG w, LONG h) {
@@ -57,7 +36,7 @@ TEST_F(BandingHost, DrawingAcrossBandsLandsWholeAndOnce) {
   // One image across the first band boundary in both directions, one in the page's last,
   // partial band at its corner.
   const RECTL across{40, 45, 80, 85}, corner{190, 142, 200, 150};
-  for (const TestDriverConfig& config : Layouts()) {
+  for (const TestDriverConfig& config : BandLayouts()) {
     gdi::DisplayList page;
     page.push_back(std::make_unique<gdi::ImageCommand>(BlackImage(40, 40), across));
     page.push_back(std::make_unique<gdi::ImageCommand>(BlackImage(10, 8), corner));
@@ -96,7 +75,7 @@ TEST_F(BandingHost, HalftoneRunsOnSeamlesslyAcrossBands) {
   TestDriverConfig whole;
   whole.noBanding = 1;
   const auto reference = PrintPage(whole, page);
-  for (const TestDriverConfig& config : Layouts()) {
+  for (const TestDriverConfig& config : BandLayouts()) {
     EXPECT_EQ(PrintPage(config, page), reference)
         << "hooked " << config.hooked << " vertical " << config.vertical << " backwards " << config.backwards;
   }

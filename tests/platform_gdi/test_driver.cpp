@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace marvo::test {
 namespace {
@@ -60,11 +61,12 @@ std::vector<Band> BandsOf(const TestDriverConfig& c) {
   return bands;
 }
 
-// The brush origin in the band, so the screen runs on across bands.
+// The brush origin in the band, so the screen and 8 x 8 patterns run on across bands: the page's
+// origin moved by the band, modulo a cell both tile.
 POINTL BandBrushOrigin(const Pdev* p, const POINTL* caller) {
   if (p->config.noBanding) return caller ? *caller : POINTL{0, 0};
   const Band& band = p->bands[p->current];
-  const LONG d = p->config.screenSize;
+  const LONG d = std::lcm(p->config.screenSize, 8);
   const LONG x = band.origin.x + (caller ? caller->x : 0), y = band.origin.y + (caller ? caller->y : 0);
   return {-(x % d), -(y % d)};
 }
@@ -118,7 +120,9 @@ HSURF EnableSurface(DHPDEV pdev) {
   ClearBand(p);
   if (c.hooked) {
     p->device = EngCreateDeviceSurface(p, size, BMF_1BPP);
-    EngAssociateSurface(p->device, p->hdev, HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS);
+    EngAssociateSurface(p->device, p->hdev,
+                        HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STROKEPATH | HOOK_FILLPATH |
+                            HOOK_STROKEANDFILLPATH | HOOK_LINETO | HOOK_TEXTOUT);
   } else {
     p->device = p->bitmap;
   }
@@ -230,6 +234,45 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* 
   return EngBitBlt(p->bandSo, src, mask, clip, xlate, trgRect, srcPoint, maskPoint, brush, &origin, rop4);
 }
 
+// The vector hooks draw through the engine on the band bitmap, as the real library does.
+BOOL StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush, POINTL* brushOrigin,
+                LINEATTRS* line, MIX mix) {
+  Pdev* p = PdevOf(so);
+  ++g_log.vector;
+  POINTL origin = BandBrushOrigin(p, brushOrigin);
+  return EngStrokePath(p->bandSo, path, clip, xform, brush, &origin, line, mix);
+}
+
+BOOL FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+              FLONG options) {
+  Pdev* p = PdevOf(so);
+  ++g_log.vector;
+  POINTL origin = BandBrushOrigin(p, brushOrigin);
+  return EngFillPath(p->bandSo, path, clip, brush, &origin, mix, options);
+}
+
+BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                       LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) {
+  Pdev* p = PdevOf(so);
+  ++g_log.vector;
+  POINTL origin = BandBrushOrigin(p, brushOrigin);
+  return EngStrokeAndFillPath(p->bandSo, path, clip, xform, stroke, line, fill, &origin, mix, options);
+}
+
+BOOL LineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds,
+            MIX mix) {
+  ++g_log.vector;
+  return EngLineTo(PdevOf(so)->bandSo, clip, brush, x1, y1, x2, y2, bounds, mix);
+}
+
+BOOL TextOut(SURFOBJ* so, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaqueRect,
+             BRUSHOBJ* fore, BRUSHOBJ* opaque, POINTL* brushOrigin, MIX mix) {
+  Pdev* p = PdevOf(so);
+  ++g_log.vector;
+  POINTL origin = BandBrushOrigin(p, brushOrigin);
+  return EngTextOut(p->bandSo, text, font, clip, extra, opaqueRect, fore, opaque, &origin, mix);
+}
+
 ULONG Escape(SURFOBJ*, ULONG code, ULONG inSize, void*, ULONG outSize, void* out) {
   ++g_log.escape;
   if (out && outSize > 0) static_cast<BYTE*>(out)[0] = 0x5A;
@@ -254,6 +297,11 @@ DRVFN g_hooks[] = {
     {INDEX_DrvStretchBlt, reinterpret_cast<PFN>(&StretchBlt)},
     {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&BitBlt)},
     {INDEX_DrvEscape, reinterpret_cast<PFN>(&Escape)},
+    {INDEX_DrvStrokePath, reinterpret_cast<PFN>(&StrokePath)},
+    {INDEX_DrvFillPath, reinterpret_cast<PFN>(&FillPath)},
+    {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(&StrokeAndFillPath)},
+    {INDEX_DrvLineTo, reinterpret_cast<PFN>(&LineTo)},
+    {INDEX_DrvTextOut, reinterpret_cast<PFN>(&TextOut)},
 };
 
 }  // namespace

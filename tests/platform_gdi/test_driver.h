@@ -43,6 +43,7 @@ struct TestDriverLog {
   int enablePdev = 0, disablePdev = 0, enableSurface = 0, disableSurface = 0, resetPdev = 0;
   int startDoc = 0, endDoc = 0, startPage = 0, sendPage = 0, startBanding = 0, nextBand = 0;
   int copyBits = 0, stretchBlt = 0, bitBlt = 0, escape = 0;
+  int vector = 0;  // path, line and text hooks
   FLONG endDocFlags = 0;
   DWORD jobId = 0;
   std::u16string docName;

@@ -64,8 +64,8 @@ const std::vector<RecordSpec>& Specs() {
 }
 
 const RecordSpec* Find(uint8_t command) {
-  for (const auto& spec : Specs()) {
-    if (spec.command == command) return &spec;
+  for (const auto& entry : Specs()) {
+    if (entry.command == command) return &entry;
   }
   return nullptr;
 }
@@ -73,7 +73,7 @@ const RecordSpec* Find(uint8_t command) {
 }  // namespace
 
 std::string RecordLabel(uint8_t command) {
-  if (const RecordSpec* spec = Find(command)) return spec->label;
+  if (const RecordSpec* entry = Find(command)) return entry->label;
   char text[16];
   std::snprintf(text, sizeof text, "record 0x%02X", command);
   return text;
@@ -82,9 +82,9 @@ std::string RecordLabel(uint8_t command) {
 std::vector<std::pair<std::string, int64_t>> DecodeFields(std::span<const uint8_t> frame) {
   std::vector<std::pair<std::string, int64_t>> fields;
   if (frame.size() < 3) return fields;
-  const RecordSpec* spec = Find(frame[2]);
-  if (!spec) return fields;
-  for (const FieldSpec& f : spec->fields) {
+  const RecordSpec* entry = Find(frame[2]);
+  if (!entry) return fields;
+  for (const FieldSpec& f : entry->fields) {
     if (f.offset + f.width > frame.size()) continue;
     int64_t value = 0;
     for (int i = f.width - 1; i >= 0; --i) value = (value << 8) | frame[f.offset + i];

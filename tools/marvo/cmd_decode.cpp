@@ -8,6 +8,7 @@
 
 #include "args.h"
 #include "command.h"
+#include "json.h"
 #include "tools/jobstream/records.h"
 #include "tools/jobstream/stream_reader.h"
 
@@ -15,23 +16,7 @@ namespace marvo::cli {
 namespace {
 
 namespace js = marvo::jobstream;
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+using marvo::cli::JsonString;
 
 const char* KindName(js::ElementKind kind) {
   switch (kind) {

@@ -1,10 +1,10 @@
 // marvo printers: lists the printers of this machine with their port, driver and spooler status.
-#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "args.h"
 #include "command.h"
+#include "json.h"
 #include "common/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/spooler.h"
@@ -37,22 +37,6 @@ std::string StatusText(uint32_t status) {
   return text.empty() ? "ready" : text;
 }
 
-// A JSON string: UTF-8 passes as it is, quotes, back-slashes and control characters are escaped.
-std::string Json(std::u16string_view text) {
-  std::string out = "\"";
-  for (char c : Utf16ToUtf8(text)) {
-    if (c == '"' || c == '\\') {
-      (out += '\\') += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 int Run(std::span<const std::string> words) {
   Args args(words, {}, {"--json"});
@@ -67,9 +51,9 @@ int Run(std::span<const std::string> words) {
     std::cout << (printers->empty() ? "[]\n" : "[\n");
     for (size_t i = 0; i < printers->size(); ++i) {
       const auto& p = (*printers)[i];
-      std::cout << "  {\"name\": " << Json(p.printerName) << ", \"port\": " << Json(p.portName)
-                << ", \"driver\": " << Json(p.driverName) << ", \"status\": " << p.status
-                << ", \"state\": " << Json(Utf8ToUtf16(StatusText(p.status))) << "}"
+      std::cout << "  {\"name\": " << marvo::cli::JsonString(p.printerName) << ", \"port\": " << marvo::cli::JsonString(p.portName)
+                << ", \"driver\": " << marvo::cli::JsonString(p.driverName) << ", \"status\": " << p.status
+                << ", \"state\": " << marvo::cli::JsonString(Utf8ToUtf16(StatusText(p.status))) << "}"
                 << (i + 1 < printers->size() ? ",\n" : "\n]\n");
     }
     return 0;

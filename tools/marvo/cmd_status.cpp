@@ -1,12 +1,12 @@
 // marvo status: what the language monitor last learned about the printer and the job, read from the
 // status exchange file and decoded.
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "args.h"
 #include "command.h"
+#include "json.h"
 #include "common/utf16.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
@@ -89,23 +89,7 @@ std::string StatusText(long code) {
     default: return "status " + std::to_string(code);
   }
 }
-
-std::string Json(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+std::string Json(const std::string& text) { return marvo::cli::JsonString(text); }
 std::string Json(const std::optional<std::string>& text) { return text ? Json(*text) : "null"; }
 std::string Json(const std::optional<long>& value) { return value ? std::to_string(*value) : "null"; }
 std::string Json(bool value) { return value ? "true" : "false"; }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ constexpr char kUsage[] =
     "\"sim://127.0.0.1:PORT\" port target), checks them as they arrive, prints each page as a PBM\n"
     "file and answers the language monitor's status reads, device ID queries and vendor requests.\n"
     "\n"
-    "  --unix PATH        listen on a Unix socket at PATH (a stale socket there is replaced)\n"
+    "  --unix PATH        listen on a Unix socket at PATH (a stale socket there is replaced); the\n"
+    "                     simulator stops by itself when that socket is removed or replaced\n"
     "  --tcp PORT         listen on TCP 127.0.0.1:PORT (0 picks a free port; the log names it)\n"
     "  --pages DIR        write each printed page to DIR as page-001.pbm, page-002.pbm, ...\n"
     "  --log FILE         append the event log to FILE instead of standard output\n"
@@ -182,8 +184,19 @@ int main(int argc, char** argv) {
   marvo::sim::EventLog log(logFile);
   marvo::sim::Printer printer(options, log);
   marvo::sim::SimServer server(printer, log, std::move(listener), g_wakeRead);
+  // A Unix socket is ours while the path still names the socket we made; once it is removed or
+  // replaced (another simulator, a test's folder cleaned up) no host can reach us and we stop.
+  std::function<bool()> ownsSocket;
+  const auto socketPath = args.Value("--unix");
+  if (struct stat mine {}; socketPath && stat(socketPath->c_str(), &mine) == 0) {
+    ownsSocket = [socket = *socketPath, inode = mine.st_ino, device = mine.st_dev] {
+      struct stat now {};
+      return stat(socket.c_str(), &now) == 0 && now.st_ino == inode && now.st_dev == device;
+    };
+    server.StopWhenUnwanted(ownsSocket);
+  }
   log.Line("listening", where);
   const int rc = server.Run(&TakeSignal);
-  if (const auto path = args.Value("--unix")) unlink(path->c_str());
+  if (ownsSocket && ownsSocket()) unlink(socketPath->c_str());
   return rc;
 }

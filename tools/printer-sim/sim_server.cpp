@@ -58,6 +58,14 @@ int SimServer::Run(int (*takeSignal)()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*next - Printer::Clock::now()).count();
       timeout = static_cast<int>(std::max<int64_t>(left, 0));
     }
+    constexpr int kWantedCheckMs = 1000;
+    if (stillWanted_ && !client_.Valid()) {
+      if (!stillWanted_()) {
+        log_.Line("stopped", "socket removed");
+        return 0;
+      }
+      timeout = timeout < 0 ? kWantedCheckMs : std::min(timeout, kWantedCheckMs);
+    }
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {client_.Valid() ? client_.Get() : listener_.Get(), POLLIN, 0}};
     if (poll(fds, 2, timeout) < 0) {
       if (errno == EINTR) continue;

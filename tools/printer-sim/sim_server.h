@@ -2,6 +2,7 @@
 // The simulator's side of the port: it accepts one host connection at a time, takes the job data
 // into the stream reader (which checks the grammar and decodes each page), hands what it finds to
 // the printer, and answers status reads, device ID queries and vendor requests.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ class SimServer final : public jobstream::StreamListener {
   SimServer(Printer& printer, EventLog& log, ports::Fd listener, int wakeFd);
   // Serves until a stop is asked for. signals() says what the wake-up meant: 1 stop, 2 clear fault.
   int Run(int (*takeSignal)());
+  // Asked about once a second while no host is connected; when it answers false the simulator
+  // stops (its socket was removed or replaced, so no host can reach it any more).
+  void StopWhenUnwanted(std::function<bool()> stillWanted) { stillWanted_ = std::move(stillWanted); }
 
   void OnElement(const jobstream::Element& element) override;
   void OnPage(const jobstream::Page& page) override;
@@ -43,6 +47,7 @@ class SimServer final : public jobstream::StreamListener {
   std::unique_ptr<jobstream::StreamReader> reader_;
   bool errorLogged_ = false;
   bool aborting_ = false;  // after a host cancel, until the abort's PJL end
+  std::function<bool()> stillWanted_;
 };
 
 }  // namespace marvo::sim

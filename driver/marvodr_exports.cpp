@@ -1,0 +1,15 @@
+// Marvodr: the exported entry points of the rendering library. The engine finds every other hook
+// through the table DrvEnableDriver hands it.
+#include "driver/driver_entry.h"
+
+#define MARVODR_EXPORT extern "C" __attribute__((visibility("default")))
+
+MARVODR_EXPORT BOOL DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
+  return marvo::driver::EnableDriver(engineVersion, size, data);
+}
+
+MARVODR_EXPORT BOOL DrvQueryDriverInfo(DWORD mode, void* buffer, DWORD size, DWORD* needed) {
+  return marvo::driver::QueryDriverInfo(mode, buffer, size, needed);
+}
+
+MARVODR_EXPORT void DrvDisableDriver() { marvo::driver::DisableDriver(); }

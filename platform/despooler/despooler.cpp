@@ -1,0 +1,277 @@
+#include "platform/despooler/despooler.h"
+
+#include <chrono>
+#include <thread>
+
+#include "common/utf16.h"
+#include "lm/exchange/exchange_file.h"
+#include "platform/despooler/job_sender.h"
+#include "platform/despooler/port_lock.h"
+#include "platform/spooler/job_store.h"
+#include "platform/spooler/spooler.h"
+
+namespace marvo::despooler {
+namespace {
+
+using namespace spooler;
+constexpr auto kWaitStep = std::chrono::milliseconds(250);
+constexpr uint32_t kAllJobs = UINT32_MAX;
+
+// A job the despooler may send: complete, not paused, not being cancelled, not printed yet. One marked
+// printing is taken too, because whoever holds the port's lock is the only one sending to it: the
+// mark is left from a despooler that ended midway.
+bool Ready(uint32_t status) {
+  return !(status & (JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_STATUS_DELETING | JOB_STATUS_DELETED |
+                     JOB_STATUS_PRINTED));
+}
+
+std::optional<uint32_t> StatusOf(uint32_t jobId) {
+  std::optional<uint32_t> status;
+  WithJobs(false, [&](sqlite::Database& db) {
+    status = JobStatus(db, jobId);
+    return ERROR_SUCCESS;
+  });
+  return status;
+}
+
+void Change(const std::function<void(sqlite::Database&)>& change) {
+  WithJobs(true, [&](sqlite::Database& db) {
+    change(db);
+    return ERROR_SUCCESS;
+  });
+}
+
+// Tells the caller about a job when something it shows has changed.
+class Reporter {
+ public:
+  explicit Reporter(const ProgressFn& progress) : progress_(progress) {}
+  void operator()(uint32_t jobId, std::string_view state, uint32_t pagesSent, bool withPrinter) {
+    Progress now{jobId, state, pagesSent, std::nullopt, std::nullopt};
+    if (withPrinter) {
+      exchange::FileAccess exchangeFile;
+      const auto read = [&](const char* section, const char* key) -> std::optional<long> {
+        const int32_t value = exchangeFile.ReadInt(section, key, -1);
+        return value < 0 ? std::nullopt : std::optional<long>(value);
+      };
+      // The file keeps the status of earlier jobs: it counts for this job once it has changed.
+      const auto status = read(exchange::kLmPrinterStatus, exchange::key::kCurrentPrinterStatus);
+      if (baselineJob_ != jobId) {
+        baselineJob_ = jobId;
+        baseline_ = status;
+        statusChanged_ = false;
+      }
+      statusChanged_ |= status != baseline_;
+      if (statusChanged_) now.printerStatus = status;
+      now.printerPage = read(exchange::kJobInformation, exchange::key::kPageNumber);
+    }
+    if (!progress_ || (reported_ && Same(now, last_))) return;
+    last_ = now;
+    reported_ = true;
+    progress_(now);
+  }
+
+ private:
+  static bool Same(const Progress& a, const Progress& b) {
+    return a.jobId == b.jobId && a.state == b.state && a.pagesSent == b.pagesSent &&
+           a.printerStatus == b.printerStatus && a.printerPage == b.printerPage;
+  }
+  const ProgressFn& progress_;
+  uint32_t baselineJob_ = 0;
+  std::optional<long> baseline_;
+  bool statusChanged_ = false;
+  Progress last_;
+  bool reported_ = false;
+};
+
+// The printer as the despooler needs it: a handle, its port and its language monitor.
+class QueuePrinter {
+ public:
+  ~QueuePrinter() {
+    if (handle_) ClosePrinter(handle_);
+  }
+  bool Open(std::u16string_view name, std::string* why) {
+    const std::u16string text(name);
+    if (!OpenPrinterW(text.c_str(), &handle_, nullptr)) {
+      handle_ = nullptr;
+      *why = "cannot open the printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(GetLastError()) + ")";
+      return false;
+    }
+    const auto info = GetPrinterInfo2(handle_);
+    const auto driver = info ? GetPrinterDriver(handle_) : std::nullopt;
+    if (!info || !driver) {
+      *why = "cannot read the printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(GetLastError()) + ")";
+      return false;
+    }
+    if (driver->monitorName.empty()) {
+      *why = "the driver of \"" + Utf16ToUtf8(name) + "\" names no language monitor";
+      SetLastError(ERROR_INVALID_PRINT_MONITOR);
+      return false;
+    }
+    info_ = *info;
+    monitor_ = driver->monitorName;
+    return true;
+  }
+  HANDLE Handle() const { return handle_; }
+  const PrinterInfo2& Info() const { return info_; }
+  const std::u16string& Monitor() const { return monitor_; }
+  bool Paused() const {
+    const auto info = GetPrinterInfo2(handle_);
+    return info && (info->status & PRINTER_STATUS_PAUSED);
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+  PrinterInfo2 info_;
+  std::u16string monitor_;
+};
+
+// Sends one job and settles it in the queue; nothing when the job was no longer ready to go.
+std::optional<Outcome> Despool(const QueuePrinter& printer, const JobInfo& job, Reporter& report, std::string* why) {
+  bool claimed = false;
+  Change([&](sqlite::Database& db) {
+    const auto status = JobStatus(db, job.id);
+    if (!status || !Ready(*status)) return;
+    SetJobStatus(db, job.id, (*status | JOB_STATUS_PRINTING) & ~(JOB_STATUS_ERROR | JOB_STATUS_RESTART));
+    SetJobPagesPrinted(db, job.id, 0);
+    claimed = true;
+  });
+  if (!claimed) return std::nullopt;
+
+  uint32_t pagesSent = 0;
+  report(job.id, "printing", 0, true);
+  SendWatch watch;
+  watch.steer = [&] {
+    const auto status = StatusOf(job.id);
+    if (!status || (*status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED))) return Steer::Stop;
+    const bool paused = *status & JOB_STATUS_PAUSED;
+    report(job.id, paused ? "paused" : "printing", pagesSent, true);
+    return paused ? Steer::Hold : Steer::Go;
+  };
+  watch.pageSent = [&](uint32_t pages) {
+    pagesSent = pages;
+    Change([&](sqlite::Database& db) { SetJobPagesPrinted(db, job.id, pages); });
+    report(job.id, "printing", pagesSent, true);
+  };
+  const JobToSend send{job.id, printer.Info().printerName, printer.Info().portName, printer.Monitor(), job.document,
+                       job.spoolFile};
+  const SendResult sent = SendJob(send, watch, why);
+
+  const bool keep = printer.Info().attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  Change([&](sqlite::Database& db) {
+    const auto status = JobStatus(db, job.id);
+    if (!status) return;
+    if (sent == SendResult::Failed) {
+      SetJobStatus(db, job.id, (*status & ~JOB_STATUS_PRINTING) | JOB_STATUS_ERROR);
+    } else if (sent == SendResult::Sent && keep) {
+      SetJobStatus(db, job.id, (*status & ~JOB_STATUS_PRINTING) | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE);
+      SetJobPagesPrinted(db, job.id, std::max(pagesSent, job.totalPages));
+    } else {
+      RemoveJob(db, job);
+    }
+  });
+  switch (sent) {
+    case SendResult::Sent: report(job.id, "printed", pagesSent, false); return Outcome::Printed;
+    case SendResult::Stopped: report(job.id, "cancelled", pagesSent, false); return Outcome::Cancelled;
+    case SendResult::Failed: break;
+  }
+  report(job.id, "failed", pagesSent, false);
+  *why = "job " + std::to_string(job.id) + " was not printed: " + *why + "; it stays in the queue";
+  return Outcome::Failed;
+}
+
+// Sends the ready jobs of the queue in order, up to and including `last`; holds the port's lock.
+// The outcome of `last` when it was sent, else Printed (or Failed at the first job that failed).
+std::optional<Outcome> SendReadyJobs(const QueuePrinter& printer, uint32_t last, Reporter& report, std::string* why) {
+  if (printer.Paused()) return std::nullopt;
+  const auto jobs = EnumJobs(printer.Handle());
+  if (!jobs) {
+    *why = "cannot read the queue (error " + std::to_string(GetLastError()) + ")";
+    return Outcome::Failed;
+  }
+  for (const JobInfo& job : *jobs) {
+    if (job.id > last) break;
+    // A job cancelled while a despooler that has ended was sending it.
+    if ((job.status & JOB_STATUS_DELETING) && !(job.status & JOB_STATUS_SPOOLING)) {
+      Change([&](sqlite::Database& db) { RemoveJob(db, job); });
+      if (job.id == last) return Outcome::Cancelled;
+      continue;
+    }
+    if (!Ready(job.status) || !job.outputFile.empty()) continue;
+    const auto outcome = Despool(printer, job, report, why);
+    if (outcome == Outcome::Failed || job.id == last) return outcome;
+  }
+  return last == kAllJobs ? std::optional(Outcome::Printed) : std::nullopt;
+}
+
+bool OpenQueue(std::u16string_view name, QueuePrinter& printer, std::unique_ptr<PortLock>& lock, std::string* why) {
+  if (!printer.Open(name, why)) return false;
+  lock = std::make_unique<PortLock>(printer.Info().portName);
+  if (!lock->Usable()) {
+    *why = "cannot make the lock file of the port " + Utf16ToUtf8(printer.Info().portName) + " in the spool folder";
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ProgressText(const Progress& p) {
+  std::string text = "job " + std::to_string(p.jobId) + ": " + std::string(p.state);
+  if (p.pagesSent > 0) text += ", " + std::to_string(p.pagesSent) + (p.pagesSent == 1 ? " page" : " pages") + " sent";
+  if (p.printerStatus == 125) {
+    text += " (the printer waits for the printed pages to be turned over and put back: marvo continue)";
+  } else if (p.printerStatus == 126) {
+    text += " (the printer is offline)";
+  } else if (p.printerPage > 0) {
+    text += " (printer: page " + std::to_string(*p.printerPage) + ")";
+  }
+  return text;
+}
+
+Outcome DespoolJob(std::u16string_view printerName, uint32_t jobId, const ProgressFn& progress, std::string* why) {
+  QueuePrinter printer;
+  std::unique_ptr<PortLock> lock;
+  if (!OpenQueue(printerName, printer, lock, why)) return Outcome::Failed;
+  Reporter report(progress);
+  bool seen = false, seenCancelled = false;
+  for (;;) {
+    const auto job = GetJob(printer.Handle(), jobId);
+    if (!job) {
+      // Gone while we waited: another process printed it (or it was cancelled while it waited,
+      // which removes a job at once and cannot be told apart from here).
+      if (seen) return seenCancelled ? Outcome::Cancelled : Outcome::Printed;
+      *why = "there is no job " + std::to_string(jobId) + " in the queue of \"" + Utf16ToUtf8(printerName) + "\"";
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return Outcome::Failed;
+    }
+    if (job->status & JOB_STATUS_PRINTED) return Outcome::Printed;
+    seen = true;
+    seenCancelled |= (job->status & JOB_STATUS_DELETING) != 0;
+    if (lock->TryTake()) {
+      const auto outcome = SendReadyJobs(printer, jobId, report, why);
+      lock->Release();
+      if (outcome) return *outcome;
+    }
+    report(jobId, (job->status & JOB_STATUS_PAUSED) ? "paused" : "waiting", job->pagesPrinted, false);
+    std::this_thread::sleep_for(kWaitStep);
+  }
+}
+
+Outcome DespoolQueue(std::u16string_view printerName, const ProgressFn& progress, std::string* why) {
+  QueuePrinter printer;
+  std::unique_ptr<PortLock> lock;
+  if (!OpenQueue(printerName, printer, lock, why)) return Outcome::Failed;
+  if (printer.Paused()) {
+    *why = "the printer \"" + Utf16ToUtf8(printerName) + "\" is paused";
+    SetLastError(ERROR_BUSY);
+    return Outcome::Failed;
+  }
+  while (!lock->TryTake()) std::this_thread::sleep_for(kWaitStep);
+  Reporter report(progress);
+  const auto outcome = SendReadyJobs(printer, kAllJobs, report, why);
+  lock->Release();
+  return outcome.value_or(Outcome::Printed);
+}
+
+}  // namespace marvo::despooler

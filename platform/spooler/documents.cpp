@@ -1,0 +1,310 @@
+// Documents on printer handles: StartDocPrinterW to EndDocPrinter/AbortPrinter, the data going to
+// the job's spool file or, for a document with an output file, to a temporary file beside it that
+// takes the output's name only when the document is complete.
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "common/utf16.h"
+#include "platform/known_folders.h"
+#include "platform/spooler/identity.h"
+#include "platform/spooler/job_store.h"
+#include "platform/spooler/printer_access.h"
+
+namespace marvo::spooler {
+namespace {
+
+// The document open on a handle. Its data goes straight into its file; the queue is read for the
+// job's status (a cancel) and written at page and document ends.
+struct OpenDocument {
+  uint32_t jobId = 0;
+  std::string dataFile;  // the spool file, or the temporary file of an output file
+  std::string output;    // the output file's final name; empty for a spooled job
+  int fd = -1;
+  bool inPage = false;
+  uint32_t pages = 0;
+  uint64_t size = 0;
+};
+
+std::mutex g_mutex;
+std::unordered_map<HANDLE, std::shared_ptr<OpenDocument>>& Documents() {
+  static auto* documents = new std::unordered_map<HANDLE, std::shared_ptr<OpenDocument>>();
+  return *documents;
+}
+
+std::shared_ptr<OpenDocument> DocumentOf(HANDLE printer) {
+  std::lock_guard lock(g_mutex);
+  const auto found = Documents().find(printer);
+  return found == Documents().end() ? nullptr : found->second;
+}
+
+std::shared_ptr<OpenDocument> TakeDocument(HANDLE printer) {
+  std::lock_guard lock(g_mutex);
+  const auto found = Documents().find(printer);
+  if (found == Documents().end()) return nullptr;
+  auto document = std::move(found->second);
+  Documents().erase(found);
+  return document;
+}
+
+uint32_t ErrorOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    default:
+      return ERROR_WRITE_FAULT;
+  }
+}
+
+std::u16string UserName(uid_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> scratch(16384);
+  if (getpwuid_r(uid, &entry, scratch.data(), scratch.size(), &found) == 0 && found) {
+    return Utf8ToUtf16(found->pw_name);
+  }
+  return Utf8ToUtf16(std::to_string(uid));
+}
+
+std::u16string MachineName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return u"localhost";
+  return Utf8ToUtf16(name);
+}
+
+// A new file beside `output`, named so that it is plainly a partial one, readable as a file the
+// user makes is (0666 less the umask).
+int CreateTemporaryBeside(const std::filesystem::path& output, std::string& made) {
+  static std::atomic<unsigned> counter{0};
+  const auto folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "." + output.filename().string() + "." + std::to_string(getpid()) + "." +
+                             std::to_string(counter++) + ".part";
+    made = (folder / name).string();
+    const int fd = ::open(made.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+void Discard(OpenDocument& document) {
+  if (document.fd >= 0) ::close(document.fd);
+  document.fd = -1;
+  ::unlink(document.dataFile.c_str());
+}
+
+// Opens the document's data file: the spool file named after the job, or a temporary file beside
+// the output file.
+uint32_t OpenDataFile(OpenDocument& document) {
+  if (document.output.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
+    document.dataFile = (platform::KnownFolder(platform::Folder::Spool) / name).string();
+    document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } else {
+    document.fd = CreateTemporaryBeside(document.output, document.dataFile);
+  }
+  return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
+}
+
+void ForgetJob(uint32_t jobId) {
+  WithJobs(true, [&](sqlite::Database& db) {
+    DeleteJobRow(db, jobId);
+    return ERROR_SUCCESS;
+  });
+}
+
+// Ends the document on the queue: a complete spooled job waits for the despooler, a complete
+// output file takes its name, and a cancelled job goes.
+uint32_t FinishDocument(OpenDocument& document) {
+  uint32_t closed = ERROR_SUCCESS;
+  if (!document.output.empty() && ::fsync(document.fd) != 0) closed = ErrorOfErrno(errno);
+  if (::close(document.fd) != 0 && closed == ERROR_SUCCESS) closed = ErrorOfErrno(errno);
+  document.fd = -1;
+  const uint32_t status = WithJobs(true, [&](sqlite::Database& db) -> uint32_t {
+    const auto state = JobStatus(db, document.jobId);
+    const bool cancelled = !state || (*state & JOB_STATUS_DELETING);
+    if (cancelled || closed != ERROR_SUCCESS) {
+      DeleteJobRow(db, document.jobId);
+      return cancelled ? ERROR_PRINT_CANCELLED : closed;
+    }
+    if (!document.output.empty()) {
+      if (std::rename(document.dataFile.c_str(), document.output.c_str()) != 0) return ErrorOfErrno(errno);
+      DeleteJobRow(db, document.jobId);
+      return ERROR_SUCCESS;
+    }
+    SetJobProgress(db, document.jobId, document.pages, document.size);
+    SetJobStatus(db, document.jobId, *state & ~JOB_STATUS_SPOOLING);
+    return ERROR_SUCCESS;
+  });
+  if (status != ERROR_SUCCESS) {
+    // Nothing of a failed document stays: its data goes, and so does its job (a failed rename
+    // rolled the transaction back with the job still in it).
+    ::unlink(document.dataFile.c_str());
+    ForgetJob(document.jobId);
+  }
+  return status;
+}
+
+}  // namespace
+
+void AbortOpenDocument(HANDLE printer) {
+  const auto document = TakeDocument(printer);
+  if (!document) return;
+  Discard(*document);
+  ForgetJob(document->jobId);
+}
+
+bool JobCancelled(HANDLE printer) {
+  const auto document = DocumentOf(printer);
+  if (!document) return false;
+  bool cancelled = false;
+  WithJobs(false, [&](sqlite::Database& db) {
+    const auto state = JobStatus(db, document->jobId);
+    cancelled = !state || (*state & JOB_STATUS_DELETING);
+    return ERROR_SUCCESS;
+  });
+  return cancelled;
+}
+
+}  // namespace marvo::spooler
+
+using namespace marvo::spooler;
+
+namespace {
+
+uint32_t RefuseJob(uint32_t error) {
+  SetLastError(error);
+  return 0;
+}
+
+// The error for a document call on a handle without an open document.
+bool NoDocument(HANDLE printer) {
+  return Report(FindPrinterHandle(printer) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+}
+
+}  // namespace
+
+uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
+  if (level != 1) return RefuseJob(ERROR_INVALID_LEVEL);
+  const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(info);
+  if (!doc || !doc->pDocName) return RefuseJob(ERROR_INVALID_PARAMETER);
+  const auto printerInfo = GetPrinterInfo2(printer);  // checks the handle
+  if (!printerInfo) return 0;
+  if (DocumentOf(printer)) return RefuseJob(ERROR_BUSY);
+
+  auto document = std::make_shared<OpenDocument>();
+  if (doc->pOutputFile && *doc->pOutputFile) {
+    document->output = std::filesystem::absolute(marvo::Utf16ToUtf8(doc->pOutputFile)).string();
+  }
+  JobInfo job;
+  const uid_t uid = marvo::platform::CallerIdentity().uid;
+  job.printerName = printerInfo->printerName;
+  job.machineName = MachineName();
+  job.userName = UserName(uid);
+  job.ownerUid = uid;
+  job.document = doc->pDocName;
+  job.datatype = doc->pDatatype && *doc->pDatatype ? std::u16string(doc->pDatatype) : printerInfo->datatype;
+  job.driverName = printerInfo->driverName;
+  job.printProcessor = printerInfo->printProcessor;
+  job.outputFile = document->output;
+  job.status = JOB_STATUS_SPOOLING;
+  job.submittedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  const uint32_t status = WithJobs(true, [&](marvo::sqlite::Database& db) {
+    InsertJob(db, job);
+    document->jobId = job.id;
+    if (const uint32_t opened = OpenDataFile(*document); opened != ERROR_SUCCESS) return opened;
+    if (document->output.empty()) SetJobSpoolFile(db, job.id, document->dataFile);
+    return ERROR_SUCCESS;
+  });
+  if (status != ERROR_SUCCESS) {
+    if (document->fd >= 0) Discard(*document);
+    return RefuseJob(status);
+  }
+  {
+    std::lock_guard lock(g_mutex);
+    if (Documents().emplace(printer, document).second) return job.id;
+  }
+  // Another thread started a document on the handle meanwhile.
+  Discard(*document);
+  ForgetJob(job.id);
+  return RefuseJob(ERROR_BUSY);
+}
+
+bool StartPagePrinter(HANDLE printer) {
+  const auto document = DocumentOf(printer);
+  if (!document || document->inPage) return NoDocument(printer);
+  document->inPage = true;
+  return true;
+}
+
+bool WritePrinter(HANDLE printer, const void* data, uint32_t size, uint32_t* written) {
+  if (written) *written = 0;
+  const auto document = DocumentOf(printer);
+  if (!document) return NoDocument(printer);
+  if (!data && size) return Report(ERROR_INVALID_PARAMETER);
+  if (JobCancelled(printer)) return Report(ERROR_PRINT_CANCELLED);
+  if (!WriteAll(document->fd, static_cast<const uint8_t*>(data), size)) return Report(ErrorOfErrno(errno));
+  document->size += size;
+  if (written) *written = size;
+  return true;
+}
+
+bool EndPagePrinter(HANDLE printer) {
+  const auto document = DocumentOf(printer);
+  if (!document || !document->inPage) return NoDocument(printer);
+  document->inPage = false;
+  ++document->pages;
+  // The queue shows the pages and bytes spooled so far.
+  return Report(WithJobs(true, [&](marvo::sqlite::Database& db) {
+    SetJobProgress(db, document->jobId, document->pages, document->size);
+    return ERROR_SUCCESS;
+  }));
+}
+
+bool EndDocPrinter(HANDLE printer) {
+  const auto document = TakeDocument(printer);
+  if (!document) return NoDocument(printer);
+  return Report(FinishDocument(*document));
+}
+
+bool AbortPrinter(HANDLE printer) {
+  if (!DocumentOf(printer)) return NoDocument(printer);
+  AbortOpenDocument(printer);
+  return true;
+}

@@ -1,0 +1,59 @@
+// marvo cancel: cancels a job in a printer's queue. A job that is printing stops where it is and is
+// aborted on the printer; others leave the queue at once. Jobs of other users need a print
+// administrator.
+#include <iostream>
+
+#include "args.h"
+#include "command.h"
+#include "common/utf16.h"
+#include "despool_job.h"
+#include "print_job.h"
+#include "platform/spooler/identity.h"
+#include "platform/spooler/spooler.h"
+
+namespace marvo::cli {
+namespace {
+
+constexpr char kUsage[] = "cancel JOB [--printer NAME]";
+
+int Run(std::span<const std::string> words) {
+  Args args(words, {"--printer"}, {});
+  if (!args.Error().empty() || args.Positional().size() != 1) {
+    if (!args.Error().empty()) Fail(args.Error());
+    return Usage(kUsage);
+  }
+  const std::string& word = args.Positional()[0];
+  const auto jobId = JobNumber(word);
+  if (!jobId) return Fail("\"" + word + "\" is not a job number (see marvo jobs)");
+
+  const std::string name = args.Value("--printer").value_or(kDefaultPrinter);
+  // A print administrator may cancel anyone's job, and asks for the right to.
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (platform::IsPrintAdministrator(platform::CallerIdentity())) defaults.DesiredAccess = PRINTER_ALL_ACCESS;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(Utf8ToUtf16(name).c_str(), &printer, &defaults)) {
+    return Fail("cannot open the printer \"" + name + "\": " + LastErrorText());
+  }
+  const auto job = spooler::GetJob(printer, *jobId);
+  const bool cancelled = job && SetJobW(printer, *jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+  const uint32_t error = GetLastError();
+  const std::string why = LastErrorText();
+  ClosePrinter(printer);
+  if (!job) return Fail("there is no job " + word + " on \"" + name + "\" (see marvo jobs)");
+  if (!cancelled) {
+    if (error == ERROR_ACCESS_DENIED) {
+      return Fail("job " + word + " belongs to " + Utf16ToUtf8(job->userName) +
+                  "; only its owner or a print administrator may cancel it");
+    }
+    return Fail("cannot cancel job " + word + ": " + why);
+  }
+  const bool printing = job->status & JOB_STATUS_PRINTING;
+  std::cerr << "marvo: job " << *jobId << " \"" << Utf16ToUtf8(job->document) << "\" cancelled"
+            << (printing ? "; the printer stops it where it is" : "") << '\n';
+  return 0;
+}
+
+const Registrar reg({"cancel", kUsage, "cancel a job in a printer's queue", &Run});
+
+}  // namespace
+}  // namespace marvo::cli

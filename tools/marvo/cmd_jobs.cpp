@@ -1,0 +1,116 @@
+// marvo jobs: the printer's queue, one job a line (or as JSON): id, document, owner, status, pages
+// and size.
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+#include "args.h"
+#include "command.h"
+#include "json.h"
+#include "common/utf16.h"
+#include "print_job.h"
+#include "platform/spooler/spooler.h"
+
+namespace marvo::cli {
+namespace {
+
+constexpr char kUsage[] = "jobs [--printer NAME] [--json]";
+
+// Every status bit a job carries, as words; a job with none of them is spooled and waits to print.
+std::vector<std::string> StatusWords(uint32_t status) {
+  static constexpr std::pair<uint32_t, const char*> kWords[] = {
+      {JOB_STATUS_SPOOLING, "spooling"}, {JOB_STATUS_PRINTING, "printing"}, {JOB_STATUS_PAUSED, "paused"},
+      {JOB_STATUS_ERROR, "error"},       {JOB_STATUS_DELETING, "deleting"}, {JOB_STATUS_PRINTED, "printed"},
+      {JOB_STATUS_RESTART, "restart"},
+  };
+  std::vector<std::string> words;
+  for (const auto& [bit, word] : kWords) {
+    if (status & bit) words.emplace_back(word);
+  }
+  if (words.empty()) words.emplace_back("spooled");
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words, std::string_view separator) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : std::string(separator)) + w;
+  return out;
+}
+
+std::string Pages(const spooler::JobInfo& job) {
+  if (job.status & JOB_STATUS_PRINTING) return std::to_string(job.pagesPrinted) + "/" + std::to_string(job.totalPages);
+  return std::to_string(job.totalPages);
+}
+
+std::string Size(uint64_t bytes) {
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+  } else if (bytes < 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
+  }
+  return text;
+}
+
+std::string Submitted(int64_t unixMs) {
+  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+void PrintJson(const std::string& printer, const std::vector<spooler::JobInfo>& jobs) {
+  std::cout << "{\"printer\": " << marvo::cli::JsonString(printer) << ", \"jobs\": [";
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const auto& job = jobs[i];
+    std::vector<std::string> words;
+    for (const auto& w : StatusWords(job.status)) words.push_back(marvo::cli::JsonString(w));
+    std::cout << (i ? ",\n  " : "\n  ") << "{\"id\": " << job.id << ", \"document\": "
+              << marvo::cli::JsonString(Utf16ToUtf8(job.document)) << ", \"user\": " << marvo::cli::JsonString(Utf16ToUtf8(job.userName))
+              << ", \"status\": [" << Joined(words, ", ") << "], \"pages\": " << job.totalPages
+              << ", \"pagesPrinted\": " << job.pagesPrinted << ", \"size\": " << job.size
+              << ", \"submitted\": " << marvo::cli::JsonString(Submitted(job.submittedMs)) << "}";
+  }
+  std::cout << (jobs.empty() ? "]}\n" : "\n]}\n");
+}
+
+void PrintTable(const std::string& printer, const std::vector<spooler::JobInfo>& jobs) {
+  if (jobs.empty()) {
+    std::cout << "no jobs on \"" << printer << "\"\n";
+    return;
+  }
+  std::printf("%-6s %-28s %-12s %-20s %7s %10s\n", "ID", "DOCUMENT", "USER", "STATUS", "PAGES", "SIZE");
+  for (const auto& job : jobs) {
+    std::printf("%-6u %-28s %-12s %-20s %7s %10s\n", job.id, Utf16ToUtf8(job.document).c_str(),
+                Utf16ToUtf8(job.userName).c_str(), Joined(StatusWords(job.status), ",").c_str(), Pages(job).c_str(),
+                Size(job.size).c_str());
+  }
+}
+
+int Run(std::span<const std::string> words) {
+  Args args(words, {"--printer"}, {"--json"});
+  if (!args.Error().empty() || !args.Positional().empty()) {
+    if (!args.Error().empty()) Fail(args.Error());
+    return Usage(kUsage);
+  }
+  const std::string name = args.Value("--printer").value_or(kDefaultPrinter);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(Utf8ToUtf16(name).c_str(), &printer, nullptr)) {
+    return Fail("cannot open the printer \"" + name + "\": " + LastErrorText());
+  }
+  const auto jobs = spooler::EnumJobs(printer);
+  const std::string why = jobs ? "" : LastErrorText();
+  ClosePrinter(printer);
+  if (!jobs) return Fail("cannot read the queue of \"" + name + "\": " + why);
+  args.Has("--json") ? PrintJson(name, *jobs) : PrintTable(name, *jobs);
+  return 0;
+}
+
+const Registrar reg({"jobs", kUsage, "list the jobs in a printer's queue", &Run});
+
+}  // namespace
+}  // namespace marvo::cli
