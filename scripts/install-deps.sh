@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  netpbm
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.

@@ -69,6 +69,7 @@ void TextPage(cairo_t* cr) {
   cairo_stroke(cr);
   Text(cr, 260, 760, 10, "Circles:");
   for (int r = 10; r <= 50; r += 10) {
+    cairo_new_sub_path(cr);
     cairo_arc(cr, 400, 740, r, 0, 2 * M_PI);
     cairo_stroke(cr);
   }
