@@ -20,6 +20,7 @@
 #include "relay/protocol.h"
 #include "spool_helper.h"
 #include "support/run_program.h"
+#include "support/installed_relay.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {
@@ -50,11 +51,7 @@ class Despooler : public RootTest {
     // status monitor through the relay, as the spooler's monitor does.
     setenv("MARVO_RUNTIME_DIR", (root_.Path() / "run").c_str(), 1);
     setenv("MARVO_SESSION_ID", "7", 1);
-    fs::create_directories(root_.Path() / "bin");
-    fs::create_directory_symlink(fs::path(BinPath("MarvoRelay")).parent_path().parent_path() / "lib",
-                                 root_.Path() / "lib");
-    fs::copy_file(BinPath("MarvoRelay"), root_.Path() / "bin/MarvoRelay");
-    fs::copy_file(BinPath("marvo_test_status_monitor"), root_.Path() / "bin/Marvosm");
+    InstallRelayWithStandInMonitor(root_.Path());
     relay_ = std::make_unique<ChildProcess>(std::vector<std::string>{(root_.Path() / "bin/MarvoRelay").string()});
     const auto pipe = platform::PipeSocketPath(platform::SessionPipeName(relay::kPipeBaseName, 7));
     ASSERT_TRUE(pipe);

@@ -15,6 +15,7 @@
 #include "sim_job.h"
 #include "sim_process.h"
 #include "support/run_program.h"
+#include "support/installed_relay.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {
@@ -28,12 +29,7 @@ class Routes : public RootTest {
   void SetUp() override {
     setenv("MARVO_RUNTIME_DIR", (root_.Path() / "run").c_str(), 1);
     setenv("MARVO_SESSION_ID", "7", 1);
-    // The programs as installed side by side: the relay and the status monitor (the stand-in).
-    fs::create_directories(root_.Path() / "bin");
-    fs::create_directory_symlink(fs::path(BinPath("MarvoRelay")).parent_path().parent_path() / "lib",
-                                 root_.Path() / "lib");
-    fs::copy_file(BinPath("MarvoRelay"), root_.Path() / "bin/MarvoRelay");
-    fs::copy_file(BinPath("marvo_test_status_monitor"), root_.Path() / "bin/Marvosm");
+    InstallRelayWithStandInMonitor(root_.Path());
     sim_ = std::make_unique<SimProcess>(root_.Path());
     ASSERT_TRUE(ports::SetPortTarget(u"USB001", sim_->Target()));
   }
