@@ -27,7 +27,10 @@ bool Bit(const jobstream::Page& page, uint32_t x, uint32_t y) {
   return (page.bitmap[size_t{y} * (page.lineWidth / 8) + x / 8] >> (7 - x % 8)) & 1;
 }
 
-TEST(Effects, MirrorMovesTheLinePaddingToTheLeftEdge) {
+// The writer looks for a firmware file below the root: every job here gets a fresh one.
+class Effects : public RootTest {};
+
+TEST_F(Effects, MirrorMovesTheLinePaddingToTheLeftEdge) {
   // 100 pixels in lines of 128: the image lands 28 pixels in from the left, mirrored.
   RecordingPrinter printer;
   driver::DeviceState s = SmallPortraitState(printer, 100, 40, 16);
@@ -41,7 +44,7 @@ TEST(Effects, MirrorMovesTheLinePaddingToTheLeftEdge) {
   }
 }
 
-TEST(Effects, NegativeEmptyPageIsSolidBlack) {
+TEST_F(Effects, NegativeEmptyPageIsSolidBlack) {
   RecordingPrinter printer;
   driver::DeviceState s = SmallPortraitState(printer, 100, 40, 16);
   s.negative = 1;
@@ -50,7 +53,7 @@ TEST(Effects, NegativeEmptyPageIsSolidBlack) {
   EXPECT_TRUE(std::all_of(printed.bitmap.begin(), printed.bitmap.end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
-TEST(Effects, TonerSaveSendsDensityZero) {
+TEST_F(Effects, TonerSaveSendsDensityZero) {
   struct Case {
     int32_t density;
     uint32_t tonerSave;

@@ -100,7 +100,10 @@ void Reseal(Bytes& stream, size_t at) {
   stream[at + length - 1] = FrameChecksum(std::span<const uint8_t>(stream).subspan(at, length - 1));
 }
 
-TEST(StreamReader, ReadsTheWritersJob) {
+// The writer looks for a firmware file below the root: every job here gets a fresh one.
+class StreamReader : public test::RootTest {};
+
+TEST_F(StreamReader, ReadsTheWritersJob) {
   const WrittenJob job = WriteJob();
   const Reading r = Read(job.stream);
   ASSERT_FALSE(r.error) << r.error->Describe();
@@ -119,7 +122,7 @@ TEST(StreamReader, ReadsTheWritersJob) {
   EXPECT_EQ(r.transcript.lines.back(), "job 3");
 }
 
-TEST(StreamReader, PiecesOfAnySizeReadLikeTheWhole) {
+TEST_F(StreamReader, PiecesOfAnySizeReadLikeTheWhole) {
   const WrittenJob job = WriteJob();
   const Reading whole = Read(job.stream);
   for (const size_t piece : {1, 2, 7, 4096}) {
@@ -129,8 +132,7 @@ TEST(StreamReader, PiecesOfAnySizeReadLikeTheWhole) {
   }
 }
 
-TEST(StreamReader, ReadsFirmwareQueryAndSleepTimeJobs) {
-  test::TempRoot root;
+TEST_F(StreamReader, ReadsFirmwareQueryAndSleepTimeJobs) {
   {
     std::ofstream out(platform::KnownFolder(platform::Folder::System) / "Marvofw.bin", std::ios::binary);
     out << std::string(1000, '\x5A');
@@ -158,7 +160,7 @@ TEST(StreamReader, ReadsFirmwareQueryAndSleepTimeJobs) {
             r.transcript.lines.end());
 }
 
-TEST(StreamReader, ReplayedPageWithSeveralChunksReads) {
+TEST_F(StreamReader, ReplayedPageWithSeveralChunksReads) {
   RecordingPrinter printer;
   driver::DeviceState s = test::SmallPortraitState(printer, 64, 40, 40);
   Bytes lines(8 * 40, 0);
@@ -181,7 +183,7 @@ TEST(StreamReader, ReplayedPageWithSeveralChunksReads) {
   EXPECT_EQ(r.transcript.pages[0].bitmap, lines);
 }
 
-TEST(StreamReader, DamagedStreamsNeverCrashTheReader) {
+TEST_F(StreamReader, DamagedStreamsNeverCrashTheReader) {
   const Bytes stream = WriteJob().stream;
   std::mt19937 rng(5);
   for (int i = 0; i < 300; ++i) {
