@@ -8,6 +8,7 @@
 #include "common/file_io.h"
 #include "common/le.h"
 #include "common/paper_tables.h"
+#include "common/settings_conflicts.h"
 #include "common/utf16.h"
 
 namespace marvo::cli {
@@ -232,6 +233,8 @@ PrintSettings BuildSettings(Args& args, std::u16string_view driverName, std::spa
   SetPublic(args, record.dm);
   SetLayout(args, record.priv);
   SetWatermark(args, record.priv);
+  // The settings pages never let these combinations through; neither does the command line.
+  if (const auto conflict = FindConflict(record)) throw std::runtime_error(std::string(ConflictText(*conflict)));
   return record;
 }
 
