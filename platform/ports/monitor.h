@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/doc_info.h"
+
 struct COMMTIMEOUTS {
   uint32_t ReadIntervalTimeout;
   uint32_t ReadTotalTimeoutMultiplier;
@@ -15,11 +17,6 @@ struct COMMTIMEOUTS {
 };
 
 // Level-1 document information passed to StartDocPort.
-struct DOC_INFO_1W {
-  const char16_t* pDocName;
-  const char16_t* pOutputFile;
-  const char16_t* pDatatype;
-};
 
 struct MONITOR;
 using PFN_EnumPorts = bool (*)(const char16_t* server, uint32_t level, uint8_t* ports, uint32_t size,

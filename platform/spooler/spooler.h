@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/doc_info.h"
 #include "platform/last_error.h"
 #include "platform/spooler/registry.h"
 
@@ -249,12 +250,6 @@ struct SYSTEMTIME {
   uint16_t wMinute;
   uint16_t wSecond;
   uint16_t wMilliseconds;
-};
-
-struct DOC_INFO_1W {
-  char16_t* pDocName;
-  char16_t* pOutputFile;  // null or empty: the printer's queue
-  char16_t* pDatatype;    // null: the printer's datatype
 };
 
 struct JOB_INFO_1W {
