@@ -5,7 +5,6 @@ find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
-pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
@@ -18,6 +17,14 @@ add_library(jbig::jbig UNKNOWN IMPORTED)
 set_target_properties(jbig::jbig PROPERTIES
   IMPORTED_LOCATION ${JBIG_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${JBIG_INCLUDE_DIR})
+
+# Ghostscript's library ships no pkg-config file either.
+find_path(GS_INCLUDE_DIR ghostscript/iapi.h REQUIRED)
+find_library(GS_LIBRARY NAMES gs REQUIRED)
+add_library(ghostscript::gs UNKNOWN IMPORTED)
+set_target_properties(ghostscript::gs PROPERTIES
+  IMPORTED_LOCATION ${GS_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${GS_INCLUDE_DIR})
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt, so a module's parts
 # join the build by existing.

@@ -9,8 +9,9 @@ namespace marvo::inputs {
 namespace {
 
 // A one-inch square page: its left half black, its bottom-right quarter 50 % grey.
-std::string SquarePdf() {
-  const std::string content = "0 g 0 0 36 72 re f 0.5 g 36 0 36 36 re f\n";
+constexpr char kSquarePage[] = "0 g 0 0 36 72 re f 0.5 g 36 0 36 36 re f\n";
+
+std::string SquarePdf(const std::string& content = kSquarePage) {
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -114,6 +115,47 @@ TEST_F(PdfTest, UnreadableDocumentsAndPagesAreRefused) {
   ASSERT_NE(pdf, nullptr) << error;
   EXPECT_EQ(pdf->PageCommand(1, {}), nullptr);
   EXPECT_EQ(pdf->PageCommand(-1, {}), nullptr);
+}
+
+// Documents share one interpreter: pages of two documents, at two resolutions, taking turns.
+TEST_F(PdfTest, DocumentsAndResolutionsTakeTurns) {
+  std::string error;
+  auto left = Open(SquarePdf(), &error);
+  ASSERT_NE(left, nullptr) << error;
+  const auto path = root_.Path() / "top.pdf";
+  std::ofstream(path, std::ios::binary) << SquarePdf("0 g 0 36 72 36 re f\n");  // the top half black
+  auto top = PdfDocument::Open(path, &error);
+  ASSERT_NE(top, nullptr) << error;
+
+  struct Case {
+    const PdfDocument* doc;
+    double dpi;
+    RECTL black, white;  // in pixels of a one-inch page at `dpi`
+  };
+  const Case cases[] = {
+      {left.get(), 100, {0, 0, 50, 100}, {51, 0, 100, 49}},
+      {top.get(), 100, {0, 0, 100, 50}, {0, 51, 100, 100}},
+      {left.get(), 50, {0, 0, 25, 50}, {26, 0, 50, 24}},
+      {top.get(), 200, {0, 0, 200, 100}, {0, 101, 200, 200}},
+  };
+  for (const Case& c : cases) {
+    const LONG size = static_cast<LONG>(c.dpi);
+    PageBands page({size, size}, size);
+    ASSERT_TRUE(page.Replay(*c.doc->PageCommand(0, {c.dpi, c.dpi, {0, 0}}))) << c.dpi;
+    EXPECT_DOUBLE_EQ(page.BlackShare(c.black), 1.0) << c.dpi;
+    EXPECT_DOUBLE_EQ(page.BlackShare(c.white), 0.0) << c.dpi;
+  }
+}
+
+// A page whose drawing breaks off still prints what could be drawn; a document whose structure
+// cannot be read is refused before anything prints.
+TEST_F(PdfTest, DamagedContentPrintsWhatCanBeDrawn) {
+  std::string error;
+  auto pdf = Open(SquarePdf("0 g 0 0 36 72 re f 1 0 0 rg ( unbalanced"), &error);
+  ASSERT_NE(pdf, nullptr) << error;
+  PageBands page({100, 100}, 100);
+  ASSERT_TRUE(page.Replay(*pdf->PageCommand(0, {100, 100, {0, 0}})));
+  EXPECT_DOUBLE_EQ(page.BlackShare({0, 0, 50, 100}), 1.0);
 }
 
 }  // namespace

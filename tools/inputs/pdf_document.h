@@ -1,6 +1,6 @@
 #pragma once
-// PDF documents, rendered through poppler. A page becomes a display-list command that, when a
-// band is replayed, renders only the band's part of the page at the device's resolution, in
+// PDF documents, rendered through Ghostscript. A page becomes a display-list command that, when a
+// band is replayed, renders only the band's part of the page at the device's resolution, in grey
 // strips of bounded size, and half-tones each strip onto the band: a page never exists whole in
 // grey, whatever the resolution.
 #include <filesystem>
@@ -9,11 +9,9 @@
 
 #include "platform/gdi/display_list.h"
 
-namespace poppler {
-class document;
-}
-
 namespace marvo::inputs {
+
+class Ghostscript;
 
 // How pages meet the paper: the device's resolution and where its printable area lies on the
 // paper (the physical offset). Pages are placed at their true size with their top-left corner
@@ -28,17 +26,17 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
  public:
   // Null, with `error` naming the file and the reason, when it cannot be opened.
   static std::shared_ptr<PdfDocument> Open(const std::filesystem::path& path, std::string* error);
-  ~PdfDocument();
 
-  int Pages() const;
-  // The page's size in points (1/72 inch) as it is shown, after its own rotation.
-  bool PageSize(int index, double* width, double* height) const;
+  int Pages() const { return pages_; }
   // The command drawing page `index` (from 0); null when there is no such page.
   std::unique_ptr<gdi::DrawCommand> PageCommand(int index, const PagePlacement& placement) const;
 
  private:
+  friend class PdfPageCommand;
   PdfDocument() = default;
-  std::unique_ptr<poppler::document> doc_;
+  std::shared_ptr<Ghostscript> gs_;
+  std::string file_;
+  int pages_ = 0;
 };
 
 // Lines of a rendered strip are limited so that a strip holds at most this many grey bytes.

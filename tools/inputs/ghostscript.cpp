@@ -1,0 +1,327 @@
+#include "tools/inputs/ghostscript.h"
+
+#include <ghostscript/gdevdsp.h>
+#include <ghostscript/iapi.h>
+#include <ghostscript/ierrors.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "platform/gdi/engine.h"
+
+namespace marvo::inputs {
+
+struct Ghostscript::Render {
+  Render(const RECTL& wanted, size_t bytes, const StripSink& to) : region(wanted), stripBytes(bytes), sink(to) {}
+  RECTL region;
+  size_t stripBytes;
+  const StripSink& sink;
+  bool started = false;
+  bool sinkFailed = false;
+  RECTL area{};
+  LONG next = 0;    // the first line not yet handed out
+  RECTL pending{};  // the strip Ghostscript is rendering, delivered when it asks for the next
+  size_t stride = 0;
+  LONG lines = 0;
+  std::vector<uint8_t> buffer;  // whole lines of the page
+
+  // Hands the strip's part of the region to the sink.
+  bool Deliver(const RECTL& strip) {
+    sinkFailed = !sink(buffer.data() + strip.left, stride, strip);
+    return !sinkFailed;
+  }
+};
+
+namespace {
+
+// 8-bit grey, top line first, one byte a pixel.
+constexpr unsigned kDisplayFormat = unsigned{DISPLAY_COLORS_GRAY} | unsigned{DISPLAY_ALPHA_NONE} |
+                                    unsigned{DISPLAY_DEPTH_8} | unsigned{DISPLAY_BIGENDIAN} |
+                                    unsigned{DISPLAY_TOPFIRST} | unsigned{DISPLAY_CHUNKY};
+
+int Ignore(void*, void*) { return 0; }
+int IgnoreSize(void*, void*, int, int, int, unsigned, unsigned char*) { return 0; }
+int IgnorePage(void*, void*, int, int) { return 0; }
+// Refusing the page bitmap puts the device in rectangle-request mode: it renders only what we ask
+// for, into our memory, so a page never needs to exist whole in grey.
+void* NoPageBitmap(void*, void*, size_t) { return nullptr; }
+int NoFree(void*, void*, void*) { return 0; }
+
+std::weak_ptr<Ghostscript>& SharedSlot() {
+  static std::weak_ptr<Ghostscript> slot;
+  return slot;
+}
+
+// A file name as a PostScript hexadecimal string: no character of the name can end the string.
+std::string HexString(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex = "<";
+  for (unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex + ">";
+}
+
+// A file name as a permitted path: Ghostscript reads '*', '?' and '\' in permitted paths as
+// patterns and escapes, so they are escaped to stand for themselves.
+std::string LiteralPathPattern(const std::string& path) {
+  std::string pattern;
+  for (char c : path) {
+    if (c == '*' || c == '?' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+// A line the interpreter printed without its "**** Error:" banner and surrounding blanks.
+std::string_view Stripped(std::string_view line) {
+  const auto trim = [](std::string_view text, std::string_view blanks) {
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  };
+  line = trim(line, " *\t\r");
+  if (line.starts_with("Error:")) line = trim(line.substr(6), " \t");
+  return line;
+}
+
+// What the interpreter printed, as one line: "Output may be incorrect." trailers dropped,
+// repeated lines said once, the rest joined with "; ".
+std::string Message(const std::string& printed) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < printed.size();) {
+    const size_t end = std::min(printed.find('\n', start), printed.size());
+    const std::string_view line = Stripped(std::string_view(printed).substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line == "Output may be incorrect." || std::find(lines.begin(), lines.end(), line) != lines.end()) {
+      continue;
+    }
+    lines.push_back(line);
+  }
+  std::string joined;
+  for (const std::string_view line : lines) (joined += joined.empty() ? "" : "; ") += line;
+  return joined;
+}
+
+}  // namespace
+
+// The display device's and the interpreter's C callbacks; `handle` is the Ghostscript object.
+struct Callbacks {
+  static int OnCallout(void*, void* handle, const char* deviceName, int id, int size, void* data) {
+    if (deviceName == nullptr || std::string_view(deviceName) != "display" || id != DISPLAY_CALLOUT_GET_CALLBACK ||
+        size < static_cast<int>(sizeof(gs_display_get_callback_t))) {
+      return -1;  // not ours to answer
+    }
+    auto* answer = static_cast<gs_display_get_callback_t*>(data);
+    answer->callback = Display();
+    answer->caller_handle = handle;
+    return 0;
+  }
+
+  static int OnStdout(void* handle, const char* text, int length) {
+    static_cast<Ghostscript*>(handle)->out_.append(text, static_cast<size_t>(std::max(0, length)));
+    return length;
+  }
+
+  static int OnStderr(void* handle, const char* text, int length) {
+    static_cast<Ghostscript*>(handle)->err_.append(text, static_cast<size_t>(std::max(0, length)));
+    return length;
+  }
+
+  static int OnPresize(void* handle, void*, int width, int height, int, unsigned int) {
+    static_cast<Ghostscript*>(handle)->pageSize_ = {width, height};
+    return 0;
+  }
+
+  static int OnRectangleRequest(void* handle, void*, void** memory, int* ox, int* oy, int* raster,
+                                int* planeRaster, int* x, int* y, int* w, int* h) {
+    auto& gs = *static_cast<Ghostscript*>(handle);
+    *w = *h = 0;
+    Ghostscript::Render* r = gs.render_;
+    if (r == nullptr) return 0;  // a page shown outside a render: nothing of it is wanted
+    if (!r->started) {
+      r->started = true;
+      r->area = gdi::Intersect(r->region, {0, 0, gs.pageSize_.cx, gs.pageSize_.cy});
+      r->next = r->area.top;
+      if (gdi::IsEmpty(r->area)) return 0;
+      // Whole lines are asked for: the device renders its bands across the page's width.
+      r->stride = (static_cast<size_t>(gs.pageSize_.cx) + 7) / 8 * 8;
+      r->lines = static_cast<LONG>(std::clamp<size_t>(r->stripBytes / r->stride, 1, r->area.bottom - r->area.top));
+      try {
+        r->buffer.assign(r->stride * static_cast<size_t>(r->lines), 0xFF);
+      } catch (const std::bad_alloc&) {
+        return gs_error_VMerror;
+      }
+    } else if (!gdi::IsEmpty(r->pending)) {
+      const RECTL done = r->pending;
+      r->pending = {};
+      if (!r->Deliver(done)) return gs_error_ioerror;
+    }
+    if (gdi::IsEmpty(r->area) || r->next >= r->area.bottom) return 0;
+    const LONG lines = std::min(r->lines, r->area.bottom - r->next);
+    r->pending = {r->area.left, r->next, r->area.right, r->next + lines};
+    r->next += lines;
+    *memory = r->buffer.data();
+    *ox = *x = 0;
+    *oy = *y = r->pending.top;
+    *raster = static_cast<int>(r->stride);
+    *planeRaster = 0;
+    *w = gs.pageSize_.cx;
+    *h = lines;
+    return 0;
+  }
+
+  static display_callback* Display() {
+    static display_callback callbacks = [] {
+      display_callback c{};
+      c.size = sizeof(display_callback);
+      c.version_major = DISPLAY_VERSION_MAJOR;
+      c.version_minor = DISPLAY_VERSION_MINOR;
+      c.display_open = Ignore;
+      c.display_preclose = Ignore;
+      c.display_close = Ignore;
+      c.display_presize = OnPresize;
+      c.display_size = IgnoreSize;
+      c.display_sync = Ignore;
+      c.display_page = IgnorePage;
+      c.display_memalloc = NoPageBitmap;
+      c.display_memfree = NoFree;
+      c.display_rectangle_request = OnRectangleRequest;
+      return c;
+    }();
+    return &callbacks;
+  }
+};
+
+std::shared_ptr<Ghostscript> Ghostscript::Shared(std::string* error) {
+  if (auto existing = SharedSlot().lock()) return existing;
+  std::shared_ptr<Ghostscript> gs(new Ghostscript());
+  if (!gs->Start(error)) return nullptr;
+  SharedSlot() = gs;
+  return gs;
+}
+
+Ghostscript::~Ghostscript() { Stop(); }
+
+bool Ghostscript::Start(std::string* error) {
+  if (gsapi_new_instance(&instance_, this) < 0) {
+    instance_ = nullptr;
+    *error = "cannot start Ghostscript (is another interpreter running in this process?)";
+    return false;
+  }
+  gsapi_set_stdio_with_handle(instance_, nullptr, Callbacks::OnStdout, Callbacks::OnStderr, this);
+  gsapi_register_callout(instance_, Callbacks::OnCallout, this);
+  gsapi_set_arg_encoding(instance_, GS_ARG_ENCODING_UTF8);
+  const std::string format = "-dDisplayFormat=" + std::to_string(kDisplayFormat);
+  // Crisp edges: the device's screen, not anti-aliasing, makes the greys. Pages are shown as
+  // their crop box shows them, as viewers do.
+  const char* args[] = {"marvo", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-sDEVICE=display",
+                        format.c_str(), "-dTextAlphaBits=1", "-dGraphicsAlphaBits=1", "-dUseCropBox"};
+  out_.clear();
+  err_.clear();
+  const int code = gsapi_init_with_args(instance_, static_cast<int>(std::size(args)), const_cast<char**>(args));
+  if (code < 0 && code != gs_error_Quit) {
+    *error = "cannot start Ghostscript: " + (err_.empty() ? "error " + std::to_string(code) : Message(err_));
+    Stop();
+    return false;
+  }
+  dpiX_ = dpiY_ = 0;  // set for each page: a resolution given at start could not change
+  return true;
+}
+
+void Ghostscript::Stop() {
+  if (!instance_) return;
+  gsapi_exit(instance_);
+  gsapi_delete_instance(instance_);
+  instance_ = nullptr;
+  openFile_.clear();
+}
+
+bool Ghostscript::Run(const std::string& code, std::string* error) {
+  if (!instance_ && !Start(error)) return false;
+  out_.clear();
+  err_.clear();
+  int exitCode = 0;
+  const int result = gsapi_run_string(instance_, code.c_str(), 0, &exitCode);
+  if (result >= 0) return true;
+  *error = err_.empty() ? "Ghostscript error " + std::to_string(result) : Message(err_);
+  // The interpreter's state after an error is not worth trusting: the next use starts afresh.
+  Stop();
+  return false;
+}
+
+bool Ghostscript::Open(const std::string& file, std::string* error) {
+  const std::string path = std::filesystem::absolute(file).string();
+  if (instance_ && openFile_ == path) return true;
+  if (instance_ && !openFile_.empty()) {
+    openFile_.clear();
+    if (!Run("runpdfend", error)) return false;
+  }
+  if (!instance_ && !Start(error)) return false;
+  gsapi_add_control_path(instance_, GS_PERMIT_FILE_READING, LiteralPathPattern(path).c_str());
+  std::string why;
+  if (!Run(HexString(path) + " (r) file runpdfbegin", &why)) {
+    *error = file + ": not a readable PDF document (" + why + ")";
+    return false;
+  }
+  openFile_ = path;
+  dpiX_ = dpiY_ = 0;  // opening a document restores the page device's default resolution
+  return true;
+}
+
+int Ghostscript::PageCount(const std::string& file, std::string* error) {
+  if (!Open(file, error)) return -1;
+  const std::string problems = Message(err_ + out_);  // what reading the document's structure said
+  std::string why;
+  if (!Run("pdfpagecount = flush", &why)) {
+    *error = file + ": not a readable PDF document (" + why + ")";
+    return -1;
+  }
+  int count = 0;
+  std::string text = out_;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  if (std::from_chars(text.data(), text.data() + text.size(), count).ec != std::errc() || count <= 0) {
+    *error = file + (problems.empty() ? ": the PDF document has no pages"
+                                      : ": not a readable PDF document (" + problems + ")");
+    return -1;
+  }
+  return count;
+}
+
+bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
+                             size_t stripBytes, const StripSink& sink, std::string* message) {
+  message->clear();
+  if (!Open(file, message)) return false;
+  if (dpiX != dpiX_ || dpiY != dpiY_) {
+    if (!Run("<< /HWResolution [" + std::to_string(dpiX) + " " + std::to_string(dpiY) + "] >> setpagedevice",
+             message)) {
+      return false;
+    }
+    dpiX_ = dpiX;
+    dpiY_ = dpiY;
+  }
+  Render render(region, stripBytes, sink);
+  render_ = &render;
+  std::string why;
+  const bool ran = Run(std::to_string(page) + " pdfgetpage pdfshowpage", &why);
+  render_ = nullptr;
+  const std::string where = file + ": page " + std::to_string(page);
+  if (render.sinkFailed) return false;  // the sink said why
+  if (!ran || !render.started) {
+    *message = where + " cannot be rendered" + (why.empty() ? "" : " (" + why + ")");
+    return false;
+  }
+  // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
+  // the last strip is complete all the same.
+  if (!gdi::IsEmpty(render.pending) && !render.Deliver(render.pending)) return false;
+  if (const std::string warnings = Message(err_ + out_); !warnings.empty()) {
+    *message = where + " may be incomplete: " + warnings;
+  }
+  return true;
+}
+
+}  // namespace marvo::inputs

@@ -1,0 +1,55 @@
+#pragma once
+// The process's Ghostscript interpreter: it reads PDF documents and renders their pages in grey
+// through its display device, a rectangle at a time, into memory we hand it. Ghostscript runs one
+// interpreter per process, so every document shares this one; it keeps the last document it read
+// open, so that printing a document's pages one after another reads the file once.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/gdi/ddi.h"
+
+namespace marvo::inputs {
+
+class Ghostscript {
+ public:
+  // The shared interpreter, started on first use; null with `error` set when it cannot start.
+  static std::shared_ptr<Ghostscript> Shared(std::string* error);
+  ~Ghostscript();
+  Ghostscript(const Ghostscript&) = delete;
+  Ghostscript& operator=(const Ghostscript&) = delete;
+
+  // The number of pages of a PDF file; -1 with `error` set when it is not a readable PDF document.
+  int PageCount(const std::string& file, std::string* error);
+
+  // A rendered grey strip (0 black, 255 white) of `area` (page pixels), `stride` bytes a line.
+  using StripSink = std::function<bool(const uint8_t* grey, size_t stride, const RECTL& area)>;
+
+  // Renders page `page` (from 1) of `file` at the given resolution: the part of `region` (page
+  // pixels) that lies on the page, in strips of at most `stripBytes` grey bytes, each handed to
+  // `sink` as soon as it is complete. False when the page cannot be rendered (`message` says why)
+  // or the sink failed (the sink's last error says why). On success `message` holds what the
+  // interpreter warned of a damaged page, if anything.
+  bool RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
+                  size_t stripBytes, const StripSink& sink, std::string* message);
+
+ private:
+  struct Render;
+  Ghostscript() = default;
+  bool Start(std::string* error);
+  void Stop();
+  bool Run(const std::string& code, std::string* error);
+  bool Open(const std::string& file, std::string* error);
+
+  friend struct Callbacks;  // the interpreter's C callbacks, which reach the object through its handle
+
+  void* instance_ = nullptr;
+  std::string openFile_;  // the document the interpreter has open, if any
+  double dpiX_ = 0, dpiY_ = 0;
+  std::string out_, err_;  // what the interpreter printed during the current run
+  SIZEL pageSize_{0, 0};
+  Render* render_ = nullptr;  // the page being rendered, during RenderPage
+};
+
+}  // namespace marvo::inputs
