@@ -15,7 +15,7 @@ packages=(
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.
-  packages+=(ghostscript printer-driver-foo2zjs poppler-utils hyperfine)
+  packages+=(ghostscript printer-driver-foo2zjs poppler-utils hyperfine linux-perf)
 fi
 
 missing=()
