@@ -40,6 +40,6 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
 };
 
 // Lines of a rendered strip are limited so that a strip holds at most this many grey bytes.
-constexpr size_t kStripBytes = size_t{16} << 20;
+constexpr size_t kStripBytes = size_t{4} << 20;
 
 }  // namespace marvo::inputs
