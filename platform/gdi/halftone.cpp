@@ -26,6 +26,40 @@ Screen ClusteredScreen(int n) {
   return s;
 }
 
+namespace {
+// Memory for laid-out screen rows. A very wide span keeps fewer rows than the screen has; rows
+// then share slots and are laid out again when their turn comes.
+constexpr size_t kScreenRowsBytes = size_t{4} << 20;
+}  // namespace
+
+ScreenRows::ScreenRows(const Screen& screen, POINTL origin, LONG left, LONG right)
+    : screen_(screen), origin_(origin), left_(left), width_(static_cast<size_t>(std::max<LONG>(0, right - left))) {
+  const size_t slots = std::clamp<size_t>(kScreenRowsBytes / std::max<size_t>(width_, 1), 1, screen.height);
+  rows_.resize(slots * width_);
+  slotRow_.assign(slots, -1);
+}
+
+const uint8_t* ScreenRows::Row(LONG y) {
+  int64_t cy = (int64_t{y} - origin_.y) % screen_.height;
+  if (cy < 0) cy += screen_.height;
+  const size_t slot = static_cast<size_t>(cy) % slotRow_.size();
+  uint8_t* row = rows_.data() + slot * width_;
+  if (slotRow_[slot] != cy) {
+    // The screen row repeated from the cell column under `left`, in runs without wrap-around.
+    const uint8_t* thresholds = screen_.thresholds.data() + cy * screen_.width;
+    int64_t cx = (int64_t{left_} - origin_.x) % screen_.width;
+    if (cx < 0) cx += screen_.width;
+    for (size_t i = 0; i < width_;) {
+      const size_t run = std::min<size_t>(width_ - i, static_cast<size_t>(screen_.width - cx));
+      std::copy_n(thresholds + cx, run, row + i);
+      i += run;
+      cx = 0;
+    }
+    slotRow_[slot] = static_cast<int>(cy);
+  }
+  return row;
+}
+
 Screen ScreenFromCaps(const GDIINFO& caps) {
   if (caps.ulHTPatternSize == HT_PATSIZE_USER && caps.pHTPatA && caps.cxHTPat > 0 && caps.cyHTPat > 0 &&
       caps.cxHTPat <= 256 && caps.cyHTPat <= 256) {

@@ -22,6 +22,23 @@ struct Screen {
   }
 };
 
+// A screen's threshold rows laid out along the page columns [left, right), for the screen cell
+// starting at `origin`: Row(y)[x - left] is At(x, y, origin). Each screen row is laid out once
+// and kept (as many as fit in 4 MiB), so half-toning a line compares it with one plain array.
+class ScreenRows {
+ public:
+  ScreenRows(const Screen& screen, POINTL origin, LONG left, LONG right);
+  const uint8_t* Row(LONG y);
+
+ private:
+  const Screen& screen_;
+  POINTL origin_;
+  LONG left_;
+  size_t width_;
+  std::vector<uint8_t> rows_;  // slots of width_ thresholds
+  std::vector<int> slotRow_;   // the screen row each slot holds, -1 for none yet
+};
+
 // A clustered-dot screen of n x n pixels: dots grow from the cell's centre, thresholds spread
 // evenly over 1..255 so that a flat grey g blackens close to (255 - g) / 255 of the cell.
 Screen ClusteredScreen(int n);

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the pixels of engine surfaces: 1-bit lines as big-endian 32-bit words
-// (the leftmost pixel in the top bit) and grey levels of sources of any supported format.
+// (the leftmost pixel in the top bit), 1-bit lines from grey levels cut at thresholds, and grey
+// levels of sources of any supported format.
 #include <array>
 
 #include "platform/gdi/ddi.h"
@@ -43,6 +44,10 @@ inline BYTE* LineOf(const SURFOBJ* so, LONG y) {
   return static_cast<BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
 }
 
+// Sets the pixels [from, to) of a 1-bit line: white (1) where levels[i] >= thresholds[i], black
+// where below, for pixel from + i. The pixels outside the span keep their bits.
+void WriteThresholded(BYTE* line, LONG from, LONG to, const uint8_t* levels, const uint8_t* thresholds);
+
 // True for a surface whose bits the engine can draw on (a 1-bit bitmap).
 inline bool IsDrawable1Bit(const SURFOBJ* so) {
   return so && so->iType == STYPE_BITMAP && so->iBitmapFormat == BMF_1BPP && so->pvScan0;
@@ -58,10 +63,14 @@ class SourceLevels {
   uint8_t At(LONG x, LONG y) const;
   // Levels of `count` pixels of line y from x on.
   void Line(LONG y, LONG x, LONG count, uint8_t* out) const;
+  // The levels of line y from x on where they can be read in place (an 8-bit source whose
+  // indices are its grey levels), else null: then Line copies them.
+  const uint8_t* InPlace(LONG y, LONG x) const { return inPlace_ ? LineOf(src_, y) + x : nullptr; }
 
  private:
   const SURFOBJ* src_;
   bool supported_ = false;
+  bool inPlace_ = false;
   std::array<uint8_t, 256> palette_{};  // level of each index, for indexed formats
 };
 

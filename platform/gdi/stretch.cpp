@@ -8,6 +8,7 @@
 
 #include "platform/gdi/engine.h"
 #include "platform/gdi/engine_state.h"
+#include "platform/gdi/halftone.h"
 #include "platform/gdi/pixels.h"
 
 namespace marvo::gdi {
@@ -24,13 +25,15 @@ struct Span {
 std::vector<Span> MapAxis(LONG dstFrom, LONG dstTo, LONG dstLo, int64_t dstCount, LONG srcLo, int64_t srcCount,
                           bool flip, LONG srcLimit) {
   std::vector<Span> spans(static_cast<size_t>(std::max(0, dstTo - dstFrom)));
+  // At one source pixel per target pixel, pixel i's span is just source pixel i: no divisions.
+  const bool oneToOne = srcCount == dstCount;
   for (LONG d = dstFrom; d < dstTo; ++d) {
     int64_t i = d - dstLo;
     if (flip) i = dstCount - 1 - i;
-    int64_t from = srcLo + i * srcCount / dstCount;
-    int64_t to = srcLo + (i + 1) * srcCount / dstCount;
+    int64_t from = oneToOne ? srcLo + i : srcLo + i * srcCount / dstCount;
+    int64_t to = oneToOne ? from + 1 : srcLo + (i + 1) * srcCount / dstCount;
     if (to <= from) to = from + 1;
-    int64_t nearest = srcLo + (2 * i + 1) * srcCount / (2 * dstCount);
+    int64_t nearest = oneToOne ? from : srcLo + (2 * i + 1) * srcCount / (2 * dstCount);
     from = std::clamp<int64_t>(from, 0, srcLimit);
     to = std::clamp<int64_t>(to, 0, srcLimit);
     if (nearest < from || nearest >= to) nearest = from;
@@ -52,10 +55,13 @@ void CombineRows(const detail::SourceLevels& levels, ULONG mode, const Span& row
   std::fill(columns.begin(), columns.end(), mode == BLACKONWHITE ? 255u : 0u);
   for (LONG sy = rows.from; sy < rows.to; ++sy) {
     levels.Line(sy, 0, width, line.data());
-    for (LONG sx = 0; sx < width; ++sx) {
-      if (mode == HALFTONE) columns[sx] += line[sx];
-      else if (mode == BLACKONWHITE) columns[sx] = std::min<uint32_t>(columns[sx], line[sx]);
-      else columns[sx] = std::max<uint32_t>(columns[sx], line[sx]);
+    // One loop per mode, rather than a test of the mode per pixel.
+    if (mode == HALFTONE) {
+      for (LONG sx = 0; sx < width; ++sx) columns[sx] += line[sx];
+    } else if (mode == BLACKONWHITE) {
+      for (LONG sx = 0; sx < width; ++sx) columns[sx] = std::min<uint32_t>(columns[sx], line[sx]);
+    } else {
+      for (LONG sx = 0; sx < width; ++sx) columns[sx] = std::max<uint32_t>(columns[sx], line[sx]);
     }
   }
 }
@@ -72,54 +78,6 @@ uint8_t CombineColumns(ULONG mode, const std::vector<uint32_t>& columns, const S
     case BLACKONWHITE: return static_cast<uint8_t>(*std::min_element(columns.begin() + cs.from, columns.begin() + cs.to));
     default: return static_cast<uint8_t>(*std::max_element(columns.begin() + cs.from, columns.begin() + cs.to));
   }
-}
-
-// Writes the pixels [from, to) of a 1-bit line: bit(i) for each, whole bytes at a time inside.
-template <class Bit>
-void WriteBits(BYTE* out, LONG from, LONG to, Bit bit) {
-  LONG x = from;
-  for (; x < to && (x & 7); ++x) {
-    const BYTE mask = static_cast<BYTE>(0x80 >> (x & 7));
-    out[x >> 3] = bit(x) ? (out[x >> 3] | mask) : (out[x >> 3] & ~mask);
-  }
-  for (; x + 8 <= to; x += 8) {
-    BYTE b = 0;
-    for (int k = 0; k < 8; ++k) b = static_cast<BYTE>((b << 1) | bit(x + k));
-    out[x >> 3] = b;
-  }
-  for (; x < to; ++x) {
-    const BYTE mask = static_cast<BYTE>(0x80 >> (x & 7));
-    out[x >> 3] = bit(x) ? (out[x >> 3] | mask) : (out[x >> 3] & ~mask);
-  }
-}
-
-// Half-tones levels[0 ..] onto pixels [from, to) of line y: white where the level reaches the
-// screen's threshold.
-void WriteScreened(BYTE* out, LONG from, LONG to, const uint8_t* levels, const Screen& screen, LONG y,
-                   const POINTL& origin, std::vector<uint8_t>& row) {
-  int64_t cy = (static_cast<int64_t>(y) - origin.y) % screen.height;
-  if (cy < 0) cy += screen.height;
-  const uint8_t* thresholds = screen.thresholds.data() + cy * screen.width;
-  // The row's thresholds repeated over the span, so the inner loop has no wrap-around.
-  const int64_t width = screen.width;
-  int64_t cx = (static_cast<int64_t>(from) - origin.x) % width;
-  if (cx < 0) cx += width;
-  row.resize(static_cast<size_t>(to - from));
-  for (size_t i = 0; i < row.size();) {
-    const size_t run = std::min<size_t>(row.size() - i, static_cast<size_t>(width - cx));
-    std::copy_n(thresholds + cx, run, row.data() + i);
-    i += run;
-    cx = 0;
-  }
-  const uint8_t* t = row.data() - from;
-  const uint8_t* l = levels - from;
-  WriteBits(out, from, to, [&](LONG x) { return l[x] >= t[x] ? 1 : 0; });
-}
-
-// Cuts levels[0 ..] at mid-grey onto pixels [from, to).
-void WriteCut(BYTE* out, LONG from, LONG to, const uint8_t* levels) {
-  const uint8_t* l = levels - from;
-  WriteBits(out, from, to, [&](LONG x) { return l[x] >= 128 ? 1 : 0; });
 }
 
 bool Fail(uint32_t error) {
@@ -160,11 +118,19 @@ bool StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
   while (validTo > validFrom && cols[validTo - 1 - area.left].from >= cols[validTo - 1 - area.left].to) --validTo;
   const bool oneToOne = !flipX && std::abs(sW) == int64_t{d.right} - d.left;
 
+  // Half-toning compares each level with the screen's threshold at its pixel; the other modes cut
+  // at mid-grey, a screen of one threshold.
+  static const Screen midGrey{1, 1, {128}};
+  ScreenRows thresholds(mode == HALFTONE ? screen : midGrey, origin, area.left, area.right);
+
   const LONG srcWidth = src->sizlBitmap.cx;
   std::vector<uint32_t> columns(srcWidth);
   std::vector<uint8_t> line(srcWidth);
   std::vector<uint8_t> targetLevels(area.right - area.left);
-  std::vector<uint8_t> thresholdRow;
+  // The current line's level of target pixel x is lineLevels[x - levelsLeft]: the source line
+  // itself where it can be read in place, else targetLevels.
+  const uint8_t* lineLevels = targetLevels.data();
+  LONG levelsLeft = area.left;
   Span lastRow{-1, -1, -1};
 
   for (LONG y = area.top; y < area.bottom; ++y) {
@@ -172,10 +138,17 @@ bool StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
     if (rs.from >= rs.to) continue;
     if (rs.from != lastRow.from || rs.to != lastRow.to) {
       lastRow = rs;
+      lineLevels = targetLevels.data();
+      levelsLeft = area.left;
       if (oneToOne && rs.to - rs.from == 1 && validFrom < validTo) {
         // Each target pixel is one source pixel: read the levels straight in.
-        levels.Line(rs.from, cols[validFrom - area.left].from, validTo - validFrom,
-                    targetLevels.data() + (validFrom - area.left));
+        const LONG srcX = cols[validFrom - area.left].from;
+        if (const uint8_t* inPlace = levels.InPlace(rs.from, srcX)) {
+          lineLevels = inPlace;
+          levelsLeft = validFrom;
+        } else {
+          levels.Line(rs.from, srcX, validTo - validFrom, targetLevels.data() + (validFrom - area.left));
+        }
       } else {
         CombineRows(levels, mode, rs, columns, line);
         for (LONG x = validFrom; x < validTo; ++x) {
@@ -185,15 +158,13 @@ bool StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
       }
     }
     BYTE* out = detail::LineOf(dst, y);
+    const uint8_t* rowThresholds = nullptr;
     for (const RECTL& r : rects) {
       if (y < r.top || y >= r.bottom) continue;
       const LONG from = std::max(r.left, validFrom), to = std::min(r.right, validTo);
       if (from >= to) continue;
-      if (mode == HALFTONE) {
-        WriteScreened(out, from, to, targetLevels.data() + (from - area.left), screen, y, origin, thresholdRow);
-      } else {
-        WriteCut(out, from, to, targetLevels.data() + (from - area.left));
-      }
+      if (!rowThresholds) rowThresholds = thresholds.Row(y);
+      detail::WriteThresholded(out, from, to, lineLevels + (from - levelsLeft), rowThresholds + (from - area.left));
     }
   }
   dst->iUniq++;
