@@ -15,7 +15,8 @@
 namespace marvo::inputs {
 
 struct Ghostscript::Render {
-  Render(const RECTL& wanted, size_t bytes, const StripSink& to) : region(wanted), stripBytes(bytes), sink(to) {}
+  Render(const RECTL& wanted, size_t bytes, const StripSink& to, std::vector<uint8_t>& memory)
+      : region(wanted), stripBytes(bytes), sink(to), buffer(memory) {}
   RECTL region;
   size_t stripBytes;
   const StripSink& sink;
@@ -26,7 +27,7 @@ struct Ghostscript::Render {
   RECTL pending{};  // the strip Ghostscript is rendering, delivered when it asks for the next
   size_t stride = 0;
   LONG lines = 0;
-  std::vector<uint8_t> buffer;  // whole lines of the page
+  std::vector<uint8_t>& buffer;  // whole lines of the page
 
   // Hands the strip's part of the region to the sink.
   bool Deliver(const RECTL& strip) {
@@ -152,7 +153,8 @@ struct Callbacks {
       r->stride = (static_cast<size_t>(gs.pageSize_.cx) + 7) / 8 * 8;
       r->lines = static_cast<LONG>(std::clamp<size_t>(r->stripBytes / r->stride, 1, r->area.bottom - r->area.top));
       try {
-        r->buffer.assign(r->stride * static_cast<size_t>(r->lines), 0xFF);
+        // Kept from page to page: the device paints every pixel of a rectangle it renders.
+        r->buffer.resize(r->stride * static_cast<size_t>(r->lines));
       } catch (const std::bad_alloc&) {
         return gs_error_VMerror;
       }
@@ -304,7 +306,7 @@ bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, dou
     dpiX_ = dpiX;
     dpiY_ = dpiY;
   }
-  Render render(region, stripBytes, sink);
+  Render render(region, stripBytes, sink, strip_);
   render_ = &render;
   std::string why;
   const bool ran = Run(std::to_string(page) + " pdfgetpage pdfshowpage", &why);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/ddi.h"
 
@@ -49,7 +50,8 @@ class Ghostscript {
   double dpiX_ = 0, dpiY_ = 0;
   std::string out_, err_;  // what the interpreter printed during the current run
   SIZEL pageSize_{0, 0};
-  Render* render_ = nullptr;  // the page being rendered, during RenderPage
+  Render* render_ = nullptr;   // the page being rendered, during RenderPage
+  std::vector<uint8_t> strip_;  // the memory strips are rendered into
 };
 
 }  // namespace marvo::inputs
