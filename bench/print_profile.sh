@@ -27,7 +27,7 @@ perf report -i "$work/perf.data" --stdio --no-children --sort dso,sym -g none --
       sym = $0; sub(/^.*\] /, "", sym)
       if (dso ~ /libjbig/) stage = "JBIG encoding"
       else if (dso ~ /libgs/) stage = "PDF rendering (Ghostscript)"
-      else if (dso ~ /gdi_engine/ && sym ~ /Stretch|SourceLevels|Screen|Halftone|halftone/) stage = "half-toning"
+      else if (dso ~ /gdi_engine/ && sym ~ /Stretch|SourceLevels|Screen|Halftone|halftone|Thresholded/) stage = "half-toning"
       else if (dso ~ /gdi_engine/) stage = "engine: other drawing"
       else if (dso ~ /Marvodr/ && sym ~ /Invert|Turn180|Mirror|Transpose|CountDots|CollectBand|Band/) stage = "band steps"
       else if (dso ~ /Marvodr/) stage = "driver: other"

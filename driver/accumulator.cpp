@@ -8,6 +8,7 @@
 #include "driver/busy_flag.h"
 #include "driver/job_stream_writer.h"
 #include "driver/page_encoder.h"
+#include "platform/last_error.h"
 
 namespace marvo::driver {
 
@@ -36,26 +37,19 @@ bool StartPage(DeviceState& state, const BandRecord& band) {
   return acc.size != 0;
 }
 
-bool Encode(DeviceState& state, const EncodedPageSink& sink) {
+// What becomes of a complete page's lines.
+using CompletePageSink = std::function<bool(DeviceState&, CollectedPage, const DirectRaster&)>;
+
+bool HandOnPage(DeviceState& state, const CompletePageSink& sink) {
   PageAccumulator& acc = state.accumulator;
   state.DotNum += CountDots(acc.buffer);
-  std::vector<uint8_t> out;
-  size_t encoded = 0;
-  try {
-    out.resize(size_t{acc.size} * 2);
-    encoded = EncodePage(acc.buffer, acc.lineBytes, acc.size / acc.lineBytes, out);
-  } catch (const std::bad_alloc&) {
-    encoded = 0;
-  }
+  CollectedPage page{std::move(acc.buffer), acc.lineBytes, acc.size / acc.lineBytes};
   const DirectRaster raster{acc.bandWidth, acc.lineBytes};
   ReleasePage(acc);
-  if (encoded == 0) return false;
-  return sink(state, std::span<const uint8_t>(out).first(encoded), raster);
+  return sink(state, std::move(page), raster);
 }
 
-}  // namespace
-
-bool CollectBand(DeviceState& state, const BandRecord& band, const EncodedPageSink& sink) {
+bool Collect(DeviceState& state, const BandRecord& band, const CompletePageSink& sink) {
   RasterBusyHold busy;
   PageAccumulator& acc = state.accumulator;
   if (band.lineBytes == 0 || (acc.buffer.empty() && !StartPage(state, band))) return false;
@@ -71,12 +65,29 @@ bool CollectBand(DeviceState& state, const BandRecord& band, const EncodedPageSi
     acc.fill += acc.lineBytes;
   }
   if (acc.fill < acc.size) return true;
-  return Encode(state, sink);
+  return HandOnPage(state, sink);
+}
+
+bool EncodeHere(CollectedPage& page, std::vector<uint8_t>& data) {
+  if (EncodePage(page, data)) return true;
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return false;
+}
+
+}  // namespace
+
+bool CollectBand(DeviceState& state, const BandRecord& band, const EncodedPageSink& sink) {
+  return Collect(state, band, [&sink](DeviceState& s, CollectedPage page, const DirectRaster& raster) {
+    std::vector<uint8_t> data;
+    return EncodeHere(page, data) && sink(s, data, raster);
+  });
 }
 
 bool AccumulateBand(DeviceState& state, const BandRecord& band) {
-  return CollectBand(state, band, [](DeviceState& s, std::span<const uint8_t> data, const DirectRaster& raster) {
-    return WriteRaster(s, data, raster);
+  return Collect(state, band, [](DeviceState& s, CollectedPage page, const DirectRaster& raster) {
+    if (PagesInFlight() > 1) return s.stream.AddPage(s, std::move(page), DirectRasterShape(s, raster));
+    std::vector<uint8_t> data;
+    return EncodeHere(page, data) && WriteRaster(s, data, raster);
   });
 }
 

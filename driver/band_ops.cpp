@@ -1,6 +1,7 @@
 #include "driver/band_ops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "driver/bit_tables.h"
@@ -35,8 +36,15 @@ void Invert(std::span<uint8_t> band) {
 }
 
 uint64_t CountDots(std::span<const uint8_t> bytes) {
+  // A whole page is counted on the driver's thread between two pages: eight bytes at a time.
   uint64_t dots = 0;
-  for (uint8_t b : bytes) dots += kBitCount[b];
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    dots += static_cast<uint64_t>(std::popcount(word));
+  }
+  for (; i < bytes.size(); ++i) dots += kBitCount[bytes[i]];
   return dots;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide busy flag around the raster writer. Rendering threads of different jobs take
-// turns through it; a holder that never lets go delays the next one by at most 15 seconds.
+// turns through it; a holder that never lets go delays the next one by at most 15 seconds. A
+// thread may hold it again inside its own hold.
 #include <chrono>
 
 namespace marvo::driver {

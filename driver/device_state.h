@@ -14,6 +14,7 @@
 
 #include "common/print_settings.h"
 #include "driver/band_hooks.h"
+#include "driver/job_stream_queue.h"
 #include "driver/nup_state.h"
 #include "platform/gdi/ddi.h"
 
@@ -109,6 +110,7 @@ struct DeviceState {
   // The printer the job stream goes to: its handle and the write operation on it.
   HANDLE printerHandle = nullptr;
   PrinterWrite write;
+  JobStreamQueue stream;  // every write goes through it, behind the pages still being encoded
 
   PaperGeometry geometry;
   uint16_t mediaCode = 0;

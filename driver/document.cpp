@@ -90,12 +90,16 @@ bool EndDocument(DeviceState& s, bool cancelled) {
       ok = WriteBlankPage(s) && ok;
     }
     ok = WriteJobTrailer(s) && ok;
+    // The document's last pages may still be encoding: the call ends when all is written.
+    ok = s.stream.Finish(s) && ok;
     s.stateBits &= ~kInsideDocument;
     s.epPageCount = s.pagesSinceReset = s.dwSendPage = 0;
     s.jobKind = JobKind::Normal;
   } else {
+    s.stream.Discard();  // pages still encoding are dropped: nothing more goes out
     CloseNupSheet(s);
   }
+  s.stream.Restart();
   // Even a cancelled document must not leave its application and copies to the next job.
   ResetDocumentSettings(s);
   return ok;
@@ -110,10 +114,13 @@ bool ResetDevice(DeviceState& old, DeviceState& fresh) {
     if (old.recorder) ok = ReplayRecordedPages(old) && ok;
     old.epPageCount = fresh.epPageCount = 0;
   }
-  if (!old.Has(kInsideDocument)) return ok;
   // An open sheet that cannot go on is ended through the old device, before its page and
   // recorder move on.
-  ok = CarryNupSheet(old, fresh) && ok;
+  if (old.Has(kInsideDocument)) ok = CarryNupSheet(old, fresh) && ok;
+  // What the old device still has pending goes out through it; a stopped stream stays stopped.
+  ok = old.stream.Finish(old) && ok;
+  if (!old.Has(kInsideDocument)) return ok;
+  fresh.stream.CarryStop(old.stream);
   fresh.stateBits |= kInsideDocument | (old.stateBits & kCarriedBits);
   fresh.jobKind = old.jobKind;
   fresh.bitmapWatermarkData = std::move(old.bitmapWatermarkData);

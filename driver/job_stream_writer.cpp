@@ -37,14 +37,15 @@ class StreamBytes {
   std::vector<uint8_t> bytes_;
 };
 
-bool Send(DeviceState& state, std::span<const uint8_t> data) {
-  if (!state.write) return false;
-  uint32_t written = 0;
-  return state.write(data, written) && written == data.size();
+// Every write of the stream goes through the device's queue, which keeps it behind pending pages.
+bool Send(DeviceState& state, std::span<const uint8_t> data) { return state.stream.Write(state, data); }
+
+StreamSend Through(DeviceState& state) {
+  return [&state](std::span<const uint8_t> data) { return Send(state, data); };
 }
 
 void AddToPageSum(DeviceState& state, std::span<const uint8_t> data) {
-  state.pageDataSum = static_cast<uint16_t>(std::accumulate(data.begin(), data.end(), uint32_t{state.pageDataSum}));
+  state.pageDataSum = DataSum(state.pageDataSum, data);
 }
 
 std::vector<uint8_t> DatePayload() {
@@ -130,25 +131,40 @@ bool WriteJobAndPageHeader(DeviceState& state) {
     AppendPageHeader(state, header);
   }
   state.pageDataSum = 0;
+  state.stream.ForgetOpenPage();
   const bool ok = Send(state, header.View());
   state.stateBits |= kJobHeaderSent | kPageOpen;
   return ok;
 }
 
-bool WriteRaster(DeviceState& state, std::span<const uint8_t> data, const DirectRaster& raster) {
+uint16_t DataSum(uint16_t start, std::span<const uint8_t> data) {
+  return static_cast<uint16_t>(std::accumulate(data.begin(), data.end(), uint32_t{start}));
+}
+
+RasterShape DirectRasterShape(const DeviceState& state, const DirectRaster& raster) {
   const PageSize page = PageRasterSize(state);
   const uint32_t lineWidth = raster.lineBytes * 8;
   uint32_t width = page.width;
   if (width < raster.bandWidth || width % 32 != 0) width = raster.bandWidth;
   if (width < lineWidth) width = lineWidth;
-  state.pageDataSum = 0;
-  if (!Send(state, js::kZeroPair)) return false;
-  if (!Send(state, DataStartRecord(width, page.height, lineWidth, static_cast<uint32_t>(data.size())))) return false;
-  AddToPageSum(state, data);
-  return Send(state, data);
+  return {width, page.height, lineWidth};
+}
+
+bool SendDirectRaster(const StreamSend& send, const RasterShape& shape, std::span<const uint8_t> data) {
+  return send(js::kZeroPair) &&
+         send(DataStartRecord(shape.width, shape.height, shape.lineWidth, static_cast<uint32_t>(data.size()))) &&
+         send(data);
+}
+
+bool WriteRaster(DeviceState& state, std::span<const uint8_t> data, const DirectRaster& raster) {
+  state.stream.ForgetOpenPage();
+  state.pageDataSum = DataSum(0, data);
+  return SendDirectRaster(Through(state), DirectRasterShape(state, raster), data);
 }
 
 bool WriteRaster(DeviceState& state, std::span<const uint8_t> data, const ReplayChunk& chunk) {
+  // The chunks add to the open page's data sum, which must be known.
+  if (state.stream.HasOpenPage() && !state.stream.Finish(state)) return false;
   if (chunk.first &&
       !Send(state, DataStartRecord(RoundUp32(state.recordedPageWidth), state.recordedPageHeight,
                                    RoundUp32(chunk.lineWidth), static_cast<uint32_t>(data.size())))) {
@@ -175,24 +191,27 @@ bool WriteBlankPage(DeviceState& state) {
   return WritePageTrailer(state);
 }
 
-bool WritePageTrailer(DeviceState& state) {
-  if (!state.Has(kPageOpen)) return true;
-  AddToPageSum(state, js::kRasterEndMarker);
+bool SendPageTrailer(const StreamSend& send, uint16_t dataSum, uint16_t coverage) {
   StreamBytes end;
   end.Append(js::kRasterEndMarker);
   for (size_t i = 0; i < js::kRasterEndPadding; ++i) end.Append(std::vector<uint8_t>{0x00});
   std::vector<uint8_t> sum(2);
-  le::PutU16(sum, 0, state.pageDataSum);
+  le::PutU16(sum, 0, DataSum(dataSum, js::kRasterEndMarker));
   end.ZeroPair().Frame(js::kPageChecksum, sum);
-  state.pageDataSum = 0;
+  std::vector<uint8_t> dots(2);
+  le::PutU16(dots, 0, coverage);
+  return send(end.View()) && send(js::kZeroPair) && send(js::MakeFrame(js::kCoverage, dots)) &&
+         send(js::MakeFrame(js::kDataEnd));
+}
 
-  std::vector<uint8_t> coverage(2);
-  le::PutU16(coverage, 0, CoverageValue(state, state.DotNum));
+bool WritePageTrailer(DeviceState& state) {
+  if (!state.Has(kPageOpen)) return true;
+  const uint16_t sum = state.pageDataSum;
+  const uint16_t coverage = CoverageValue(state, state.DotNum);
+  state.pageDataSum = 0;
   state.DotNum = 0;
-  if (!Send(state, end.View()) || !Send(state, js::kZeroPair) ||
-      !Send(state, js::MakeFrame(js::kCoverage, coverage)) || !Send(state, js::MakeFrame(js::kDataEnd))) {
-    return false;
-  }
+  // A page whose raster is pending gets its trailer behind it, with the sum of its data.
+  if (!state.stream.EndOpenPage(coverage) && !SendPageTrailer(Through(state), sum, coverage)) return false;
   state.stateBits &= ~kPageOpen;
   return true;
 }
@@ -207,7 +226,8 @@ bool WriteJobTrailer(DeviceState& state) {
   StreamBytes trailer;
   trailer.ZeroPair().Frame(js::kStatusQueryPause, std::vector<uint8_t>{js::kStatusQueryValue});
   trailer.ZeroPair().Frame(js::kJobEnd).ZeroPair().Text(js::kJobEndText);
-  if (!Send(state, trailer.View())) return false;
+  // The job is complete only when the pages still encoding have gone out before its trailer.
+  if (!Send(state, trailer.View()) || !state.stream.Finish(state)) return false;
   state.stateBits &= ~kJobHeaderSent;
   return true;
 }

@@ -3,6 +3,7 @@
 // state and sends it through the state's printer write, one write per element as the printer and
 // the language monitor expect to receive them.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "driver/device_state.h"
@@ -14,14 +15,16 @@ namespace marvo::driver {
 // page as open even when the write fails, which is reported as false.
 bool WriteJobAndPageHeader(DeviceState& state);
 
-// A page raster the accumulator encoded: the width of the band records it was built from and the
-// bytes per line it was encoded with.
+// A page raster the accumulator collected: the width of the band records it was built from and the
+// bytes per line it is encoded with.
 struct DirectRaster {
   uint32_t bandWidth;
   uint32_t lineBytes;
 };
-// Direct mode: zero pair, data start record and the encoded data, three writes; the data are
-// summed into the page data sum.
+// The raster's shape in the data start record, from the page the state describes now.
+RasterShape DirectRasterShape(const DeviceState& state, const DirectRaster& raster);
+// Direct mode: zero pair, data start record and the encoded data, three writes; the data's sum is
+// the page data sum.
 bool WriteRaster(DeviceState& state, std::span<const uint8_t> data, const DirectRaster& raster);
 
 // One stored chunk of a page replayed by the page recorder. The data start record goes only before
@@ -38,6 +41,14 @@ bool WriteBlankPage(DeviceState& state);
 // Closes an open page: raster end marker and page checksum, then coverage and data end records.
 // Writes nothing when no page is open.
 bool WritePageTrailer(DeviceState& state);
+
+// The bytes of a page's tail, each write through `send`, for a page written now or later from the
+// job stream queue: the direct raster, and the trailer of a page whose data sum is `dataSum`.
+using StreamSend = std::function<bool(std::span<const uint8_t>)>;
+bool SendDirectRaster(const StreamSend& send, const RasterShape& shape, std::span<const uint8_t> data);
+bool SendPageTrailer(const StreamSend& send, uint16_t dataSum, uint16_t coverage);
+// The page data sum: `start` plus every byte, modulo 2^16.
+uint16_t DataSum(uint16_t start, std::span<const uint8_t> data);
 
 // The pause between the halves of a manual-duplex job; failures are ignored.
 void WritePause(DeviceState& state);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace marvo::driver {
 
@@ -10,5 +11,22 @@ namespace marvo::driver {
 // the 20-byte image header is left out, as its fields travel in the data start record. Returns the
 // encoded length, or 0 when the encoding failed or would not fit `out`.
 size_t EncodePage(std::span<uint8_t> lines, uint32_t lineBytes, uint32_t height, std::span<uint8_t> out);
+
+// The same into a buffer that grows as the encoder writes, so that only the bytes produced are
+// touched. False (and `out` empty) when the encoding failed, memory ran out or the data would
+// exceed `limit` bytes.
+bool EncodePage(std::span<uint8_t> lines, uint32_t lineBytes, uint32_t height, size_t limit,
+                std::vector<uint8_t>& out);
+
+// The lines of a complete page, handed over for encoding.
+struct CollectedPage {
+  std::vector<uint8_t> lines;  // lineBytes x height
+  uint32_t lineBytes = 0;
+  uint32_t height = 0;
+};
+
+// Encodes a collected page into at most twice its size. Pure work on the page and `out`, so it may
+// run on any thread.
+bool EncodePage(CollectedPage& page, std::vector<uint8_t>& out);
 
 }  // namespace marvo::driver

@@ -146,7 +146,8 @@ bool ReplayRecordedPages(DeviceState& s) {
                         s.reverseOrder != 0, s.duplexMode};
   if ((Process().appFlags & kAppConfigurator) && s.duplexMode != 0 && s.copies != 0) request.pages /= s.copies;
   s.dwSendPage = 0;
-  bool ok = true;
+  // Pages still encoding go out first, rather than the stored pages queueing behind them.
+  bool ok = s.stream.Finish(s);
   for (const ReplayItem& item : PlanReplay(request)) {
     switch (item.kind) {
       case ReplayItem::Page: ok = ReplayPage(s, item) && ok; break;

@@ -151,6 +151,7 @@ TEST_F(PipelineTest, EncodedPageDecodesWithJbigKitsOwnDecoder) {
   const Bitmap page = test::RandomBitmap(320, 700, 0.3, 2);
   ASSERT_TRUE(WriteJobAndPageHeader(s));
   ASSERT_TRUE(test::RenderPage(s, page));
+  ASSERT_TRUE(s.stream.Finish(s));  // the page may still be encoding
   // The writes after the header: zero pair, data start record, data.
   ASSERT_GE(printer.writes.size(), 4u);
   const auto& start = printer.writes[2];
@@ -195,6 +196,7 @@ TEST_F(PipelineTest, PureWhitePageHasNoDotsAndAShortStream) {
   DeviceState s = test::SmallPortraitState(printer, 4768, 600, 200);
   ASSERT_TRUE(WriteJobAndPageHeader(s));
   ASSERT_TRUE(test::RenderPage(s, Bitmap(4768, 600)));
+  ASSERT_TRUE(s.stream.Finish(s));
   ASSERT_EQ(printer.writes.size(), 8u);
   EXPECT_LT(printer.writes[3].size(), 100u);
   EXPECT_EQ(le::U16(printer.writes[6], 3), 0);  // coverage
@@ -293,7 +295,8 @@ TEST_F(PipelineTest, BusyFlagIsHeldOnlyWhileThePageIsWritten) {
     written = 0;
     return false;  // every write fails
   };
-  EXPECT_FALSE(test::RenderPage(s, Bitmap(64, 32)));
+  // The page fails when it is written: at once, or from the stream once it is encoded.
+  EXPECT_FALSE(test::RenderPage(s, Bitmap(64, 32)) && s.stream.Finish(s));
   ASSERT_FALSE(busy.empty());
   EXPECT_TRUE(busy[0]);  // the raster's zero pair
   EXPECT_FALSE(RasterWriterBusy());
@@ -325,6 +328,18 @@ TEST(EncodePage, FailsWhenTheOutputAreaIsTooSmall) {
   std::vector<uint8_t> tooSmall(length - 1);
   EXPECT_EQ(EncodePage(page.bits, 32, 64, tooSmall), 0u);
   EXPECT_EQ(EncodePage(page.bits, 32, 65, out), 0u);  // fewer lines than asked for
+}
+
+TEST(EncodePage, GrowingBufferHoldsTheSameDataUpToItsLimit) {
+  Bitmap page = test::RandomBitmap(256, 64, 0.5, 8);
+  std::vector<uint8_t> area(page.bits.size() * 2);
+  area.resize(EncodePage(page.bits, 32, 64, area));
+  ASSERT_FALSE(area.empty());
+  std::vector<uint8_t> grown;
+  ASSERT_TRUE(EncodePage(page.bits, 32, 64, area.size(), grown));
+  EXPECT_EQ(grown, area);
+  EXPECT_FALSE(EncodePage(page.bits, 32, 64, area.size() - 1, grown));
+  EXPECT_TRUE(grown.empty());
 }
 
 }  // namespace

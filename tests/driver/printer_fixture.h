@@ -41,11 +41,18 @@ class PrinterTest : public JobTest {
   // Prints `pages` pages through the rendering library built here, drawing page k (from 1) with
   // `draw` (in a black brush) when given, and returns the decoded job.
   JobOutput PrintPages(const PrintSettings& record, int pages, const std::function<void(HDC, int)>& draw = {}) {
+    return ReadJob(PrintJobFile(record, pages, draw));
+  }
+
+  // The same, with `afterPage` called on the device context after each page ends; returns the
+  // file the spooler kept the job in.
+  std::filesystem::path PrintJobFile(const PrintSettings& record, int pages, const std::function<void(HDC, int)>& draw,
+                                     const std::function<void(HDC, int)>& afterPage = {}) {
+    const auto output = Root().Path() / "printed.prn";
     const std::u16string library = Utf8ToUtf16(MARVODR_LIBRARY);
     HDC dc = CreateDCW(library.c_str(), u"Olvane Marvo", nullptr, reinterpret_cast<const DEVMODEW*>(&record));
     EXPECT_NE(dc, nullptr) << GetLastError();
-    if (!dc) return {};
-    const auto output = Root().Path() / "printed.prn";
+    if (!dc) return output;
     const std::u16string file = Utf8ToUtf16(output.string());
     DOCINFOW info{sizeof(DOCINFOW), u"Printed", file.c_str(), nullptr, 0};
     EXPECT_GT(StartDocW(dc, &info), 0) << GetLastError();
@@ -54,10 +61,11 @@ class PrinterTest : public JobTest {
       EXPECT_GT(StartPage(dc), 0);
       if (draw) draw(dc, k);
       EXPECT_GT(EndPage(dc), 0) << GetLastError();
+      if (afterPage) afterPage(dc, k);
     }
     EXPECT_GT(EndDoc(dc), 0) << GetLastError();
     EXPECT_TRUE(DeleteDC(dc));
-    return ReadJob(output);
+    return output;
   }
 
   // The job the spooler kept in an output file, decoded.
