@@ -111,6 +111,9 @@ TEST_F(PdfTest, UnreadableDocumentsAndPagesAreRefused) {
   EXPECT_NE(error.find("missing.pdf: not a readable PDF"), std::string::npos) << error;
   EXPECT_EQ(Open("%PDF-1.4 this is not a document", &error), nullptr);
   EXPECT_NE(error.find("not a readable PDF"), std::string::npos) << error;
+  // A document that opens only with its user password (which is "secret").
+  EXPECT_EQ(PdfDocument::Open(MARVO_TEST_LOCKED_PDF, &error), nullptr);
+  EXPECT_NE(error.find("locked.pdf: the PDF document is protected by a password"), std::string::npos) << error;
   auto pdf = Open(SquarePdf(), &error);
   ASSERT_NE(pdf, nullptr) << error;
   EXPECT_EQ(pdf->PageCommand(1, {}), nullptr);

@@ -86,6 +86,11 @@ std::string_view Stripped(std::string_view line) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
   };
   line = trim(line, " *\t\r");
+  // Its name and version before the message, or a line of its own.
+  if (line.starts_with("GPL Ghostscript")) {
+    const size_t colon = line.find(':');
+    line = colon == std::string_view::npos ? std::string_view() : trim(line.substr(colon + 1), " \t");
+  }
   if (line.starts_with("Error:")) line = trim(line.substr(6), " \t");
   return line;
 }
@@ -287,8 +292,13 @@ int Ghostscript::PageCount(const std::string& file, std::string* error) {
   std::string text = out_;
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   if (std::from_chars(text.data(), text.data() + text.size(), count).ec != std::errc() || count <= 0) {
-    *error = file + (problems.empty() ? ": the PDF document has no pages"
-                                      : ": not a readable PDF document (" + problems + ")");
+    if (problems.empty()) {
+      *error = file + ": the PDF document has no pages";
+    } else if (problems.find("password") != std::string::npos) {
+      *error = file + ": the PDF document is protected by a password";
+    } else {
+      *error = file + ": not a readable PDF document (" + problems + ")";
+    }
     return -1;
   }
   return count;
