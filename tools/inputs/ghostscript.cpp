@@ -103,9 +103,8 @@ std::string Message(const std::string& printed) {
     const size_t end = std::min(printed.find('\n', start), printed.size());
     const std::string_view line = Stripped(std::string_view(printed).substr(start, end - start));
     start = end + 1;
-    if (line.empty() || line == "Output may be incorrect." || std::find(lines.begin(), lines.end(), line) != lines.end()) {
-      continue;
-    }
+    const bool repeated = std::find(lines.begin(), lines.end(), line) != lines.end();
+    if (line.empty() || line == "Output may be incorrect." || repeated) continue;
     lines.push_back(line);
   }
   std::string joined;
@@ -255,7 +254,8 @@ bool Ghostscript::Run(const std::string& code, std::string* error) {
   int exitCode = 0;
   const int result = gsapi_run_string(instance_, code.c_str(), 0, &exitCode);
   if (result >= 0) return true;
-  *error = err_.empty() ? "Ghostscript error " + std::to_string(result) : Message(err_);
+  const std::string said = Message(err_ + out_);
+  *error = said.empty() ? "Ghostscript error " + std::to_string(result) : said;
   // The interpreter's state after an error is not worth trusting: the next use starts afresh.
   Stop();
   return false;
