@@ -216,9 +216,11 @@ TEST_F(Despooler, ManualDuplexWaitsAtTheTurnOverUntilContinue) {
   EXPECT_EQ(done.wait_for(0s), std::future_status::timeout) << "the job waits for the turned pages";
   EXPECT_EQ(sim_->Log().find("page-printed page=2"), std::string::npos);
   EXPECT_TRUE(Queue().at(0).printing);
-  const auto waiting = Progress();
-  ASSERT_FALSE(waiting.empty());
-  EXPECT_EQ(waiting.back().printerStatus, 125);
+  // The despooler reports between the monitor's writes, which hold the job at their own pace.
+  EXPECT_TRUE(WaitFor([this] {
+    const auto waiting = Progress();
+    return !waiting.empty() && waiting.back().printerStatus == 125;
+  })) << "the progress shows the printer waiting for the turned pages";
 
   const auto result = RunProgram("marvo", {"continue"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
