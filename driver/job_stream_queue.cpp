@@ -13,6 +13,7 @@
 #include "driver/busy_flag.h"
 #include "driver/device_state.h"
 #include "driver/job_stream_writer.h"
+#include "driver/surface_setup.h"
 #include "platform/last_error.h"
 
 namespace marvo::driver {
@@ -133,7 +134,9 @@ bool JobStreamQueue::Write(DeviceState& s, std::span<const uint8_t> bytes) {
 
 bool JobStreamQueue::AddPage(DeviceState& s, CollectedPage lines, const RasterShape& shape) {
   if (stopped_) return Refuse();
-  const size_t limit = std::max(1u, PagesInFlight());
+  // The pages waiting for their encoding hold no more memory than the device's band budget.
+  const uint64_t fit = MemoryBudget(s) / std::max<size_t>(lines.lines.size(), 1);
+  const size_t limit = static_cast<size_t>(std::clamp<uint64_t>(fit, 1, std::max(1u, PagesInFlight())));
   if (!Drain(s, limit - 1)) return false;
   std::shared_ptr<Page> page;
   try {
