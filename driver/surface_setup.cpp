@@ -90,15 +90,19 @@ void DeleteSurface(HSURF& surface) {
 }  // namespace
 
 uint64_t PhysicalMemory() {
-  std::ifstream in("/proc/meminfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string name;
-    uint64_t kilobytes = 0;
-    if (fields >> name >> kilobytes && name == "MemTotal:") return kilobytes * 1024;
-  }
-  return 0;
+  // Read once: the job stream queue asks for every page.
+  static const uint64_t bytes = [] {
+    std::ifstream in("/proc/meminfo");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string name;
+      uint64_t kilobytes = 0;
+      if (fields >> name >> kilobytes && name == "MemTotal:") return kilobytes * 1024;
+    }
+    return uint64_t{0};
+  }();
+  return bytes;
 }
 
 uint64_t MemoryBudget(const DeviceState& s) {
