@@ -31,6 +31,7 @@ bool EnsureDefaultPrinter() {
   info.portName = kDefaultPortName;
   info.printProcessor = u"Olvane Marvo Processor";
   info.datatype = u"RAW";
+  info.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
   printer = AddPrinter(info);
   // Another process adding it at the same moment is as good.
   if (!printer) return GetLastError() == ERROR_PRINTER_ALREADY_EXISTS;

@@ -15,6 +15,7 @@
 #include "platform/despooler/sim_printer.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ports/port_table.h"
+#include "platform/spooler/spooler.h"
 #include "printer_sim/sim_job.h"
 #include "printer_sim/sim_process.h"
 #include "relay/protocol.h"
@@ -31,7 +32,7 @@ namespace ex = exchange;
 using namespace std::chrono_literals;
 using despooler::Outcome;
 
-constexpr char16_t kPort[] = u"MARVO_SIM:";
+constexpr std::u16string_view kPort = spooler::kDefaultPortName;
 
 // Stops the simulator the despooler started on the default socket (found by its command line).
 void StopStartedSimulator(const fs::path& socket) {
@@ -298,7 +299,7 @@ TEST_F(Despooler, APortThatReachesNoPrinterLeavesTheJobQueuedWithAnError) {
   const uint32_t id = SpoolJob(kPrinter, u"Nowhere", MakeJob(1, false).stream);
   std::string why;
   EXPECT_EQ(despooler::DespoolJob(kPrinter, id, {}, &why), Outcome::Failed);
-  EXPECT_NE(why.find("was not printed: the printer on MARVO_SIM: did not take the job"), std::string::npos) << why;
+  EXPECT_NE(why.find("was not printed: the printer on USBSIM001 did not take the job"), std::string::npos) << why;
   EXPECT_NE(why.find("it stays in the queue"), std::string::npos) << why;
   const auto queue = Queue();
   ASSERT_EQ(queue.size(), 1u);

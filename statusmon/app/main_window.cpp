@@ -1,0 +1,55 @@
+#include "statusmon/app/main_window.h"
+
+#include "lm/exchange/status_monitor.h"
+#include "platform/ipc/window.h"
+#include "statusmon/app/script.h"
+
+namespace marvo::statusmon {
+namespace {
+
+constexpr char16_t kClassName[] = u"Marvo StatusMonitor";
+constexpr char16_t kTitle[] = u"Marvo Status Monitor";
+constexpr char16_t kMenuName[] = u"MyFirstMenu";
+
+// The one main window of the process.
+struct Target {
+  StatusMonitor* monitor = nullptr;
+  WindowHost* host = nullptr;
+  std::function<void()> onScriptAction;
+} g_target;
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  StatusMonitor& monitor = *g_target.monitor;
+  switch (message) {
+    case WM_CREATE:
+      g_target.host->Attach(window);
+      monitor.OnCreate();
+      return 0;
+    case WM_LM_STATUS: monitor.OnStatus(wParam, lParam); return 0;
+    case WM_SM_OFFLINE: monitor.OnOffline(); return 0;
+    case WM_LM_JOBEND: monitor.OnJobEnd(); return 0;
+    case WM_TIMER: monitor.OnTimer(wParam); return 0;
+    case WM_CLOSE: monitor.OnSystemClose(); return 0;
+    case WM_SCRIPT_ACTION:
+      if (g_target.onScriptAction) g_target.onScriptAction();
+      return 0;
+    case WM_DESTROY:
+      monitor.OnDestroy();
+      PostQuitMessage(0);
+      return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, std::function<void()> onScriptAction) {
+  g_target = {&monitor, &host, std::move(onScriptAction)};
+  const WNDCLASSW windowClass{0, &MainWindowProc, kMenuName, kClassName};
+  if (!RegisterClassW(&windowClass)) return nullptr;
+  return CreateWindowExW(0, kClassName, kTitle, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool StatusMonitorRunning() { return FindWindowA(kStatusMonitorClass, kStatusMonitorTitle) != nullptr; }
+
+}  // namespace marvo::statusmon

@@ -1,0 +1,216 @@
+#include "statusmon/infopage/info_page.h"
+
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "common/utf16.h"
+#include "lm/exchange/exchange_file.h"
+#include "platform/despooler/program_folder.h"
+#include "platform/gdi/drawing_calls.h"
+#include "platform/ipc/process.h"
+#include "platform/known_folders.h"
+#include "platform/spooler/spooler.h"
+#include "statusmon/infopage/host_facts.h"
+#include "statusmon/infopage/rendering_library.h"
+#include "statusmon/model/sm_texts.h"
+
+namespace marvo::statusmon {
+namespace {
+
+namespace ex = exchange;
+namespace fs = std::filesystem;
+
+constexpr std::u16string_view kDocumentName = u"Marvo Information Page";
+constexpr std::u16string_view kDriverName = u"Olvane Marvo";
+constexpr std::u16string_view kPrintMode = u"GDI";
+// The printer family's USB vendor id, as the page prints it.
+constexpr std::u16string_view kUsbVendorId = u"0x2B4C";
+constexpr uint32_t kAfterBlankPageMs = 1000;
+constexpr uint32_t kRereadMs = 100;
+
+// Positions on the page, in millimetres.
+constexpr double kHeadingLeft = 25, kLabelLeft = 30, kValueOffset = 80;
+constexpr double kTitleTop = 25, kBarTop = 38, kBarWidth = 155, kBarHeight = 2, kFirstLineTop = 46;
+
+std::u16string U16(const std::string& text) { return Utf8ToUtf16(text); }
+
+// The printer's port, as the spooler has it.
+std::u16string PortOf(std::u16string_view printer) {
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(std::u16string(printer).c_str(), &handle, nullptr)) return {};
+  const auto info = spooler::GetPrinterInfo2(handle);
+  ClosePrinter(handle);
+  return info ? info->portName : std::u16string();
+}
+
+// A value of [Job Information], read once more after a moment while it reads "0" (the language
+// monitor may be writing it).
+std::string ReadValue(Host& host, const char* key) {
+  const ex::FileAccess exchange;
+  std::string value = exchange.ReadText(ex::kJobInformation, key, "0");
+  if (value == "0") {
+    host.Sleep(kRereadMs);
+    value = exchange.ReadText(ex::kJobInformation, key, "0");
+  }
+  return value;
+}
+
+// Draws the lines on an open page.
+void DrawLines(HDC dc, const std::vector<InfoLine>& lines) {
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  const auto px = [dpi](double mm) { return static_cast<int>(mm * dpi / 25.4 + 0.5); };
+  const std::u16string face = u"FONT1";
+  HFONT title = CreateFontW(TitleHeight(dpi), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+  HFONT text = CreateFontW(TextHeight(dpi), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+  HFONT heading = CreateFontW(TextHeight(dpi), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+  SetBkMode(dc, TRANSPARENT);
+  const int lineHeight = TextHeight(dpi) * 3 / 2;
+  int y = px(kFirstLineTop);
+  for (const InfoLine& line : lines) {
+    switch (line.kind) {
+      case InfoLine::Kind::Title:
+        SelectObject(dc, title);
+        TextOutW(dc, px(kHeadingLeft), px(kTitleTop), line.label.c_str(), static_cast<int>(line.label.size()));
+        PatBlt(dc, px(kHeadingLeft), px(kBarTop), px(kBarWidth), px(kBarHeight), BLACKNESS);
+        break;
+      case InfoLine::Kind::Heading:
+        // A heading stands apart from the lines before it.
+        y += lineHeight;
+        SelectObject(dc, heading);
+        TextOutW(dc, px(kHeadingLeft), y, line.label.c_str(), static_cast<int>(line.label.size()));
+        y += lineHeight * 3 / 2;
+        break;
+      case InfoLine::Kind::Field:
+        SelectObject(dc, text);
+        TextOutW(dc, px(kLabelLeft), y, line.label.c_str(), static_cast<int>(line.label.size()));
+        TextOutW(dc, px(kLabelLeft + kValueOffset), y, line.value.c_str(), static_cast<int>(line.value.size()));
+        y += lineHeight;
+        break;
+    }
+  }
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  for (HFONT font : {title, text, heading}) DeleteObject(font);
+}
+
+bool PrintDocument(HDC dc, const std::vector<InfoLine>* lines) {
+  const std::u16string name(kDocumentName);
+  const DOCINFOW info{sizeof(DOCINFOW), name.c_str(), nullptr, nullptr, 0};
+  if (StartDocW(dc, &info) <= 0) return false;
+  if (StartPage(dc) <= 0) {
+    AbortDoc(dc);
+    return false;
+  }
+  if (lines) DrawLines(dc, *lines);
+  if (EndPage(dc) <= 0) {
+    AbortDoc(dc);
+    return false;
+  }
+  return EndDoc(dc) > 0;
+}
+
+// The spooler here is no service: its despooler runs in `marvo despool`, started for the printer
+// as the spooler would start sending a queue that got a job.
+void SendQueue(std::u16string_view printer) {
+  const fs::path marvo = despooler::ProgramFolder() / "marvo";
+  if (!platform::StartProgram(marvo, {"despool", "--printer", Utf16ToUtf8(printer)}, SW_HIDE))
+    std::cerr << "Marvosm: cannot start " << marvo.string() << " to send the information page (error "
+              << GetLastError() << ")\n";
+}
+
+}  // namespace
+
+std::string CountCode(uint32_t counter, const LocalTime& now, uint8_t random1, uint8_t random2) {
+  const uint32_t ms = static_cast<uint32_t>(std::min(now.millisecond, 1000));
+  const uint32_t sum = static_cast<uint32_t>(now.second) + ms + static_cast<uint32_t>(now.minute) + counter + 1;
+  char code[32];
+  std::snprintf(code, sizeof code, "%02X%02X%06X%02X%02X%04X", random1, static_cast<unsigned>(now.minute) & 0xFF,
+                sum & 0xFFFFFF, static_cast<unsigned>(now.second) & 0xFF, random2, ms);
+  return code;
+}
+
+std::vector<InfoLine> InfoPageLines(const InfoFacts& facts, const std::function<std::string(const char*)>& readValue,
+                                    const std::function<uint8_t()>& randomByte) {
+  using K = InfoLine::Kind;
+  const auto heading = [](std::u16string_view key) { return InfoLine{K::Heading, Text(key), {}}; };
+  const auto field = [](std::u16string_view key, std::u16string value) { return InfoLine{K::Field, Text(key), value}; };
+  const auto counted = [&](const char* key) {
+    const uint32_t count = static_cast<uint32_t>(std::strtoul(readValue(key).c_str(), nullptr, 10));
+    const uint8_t r1 = randomByte(), r2 = randomByte();
+    return U16(CountCode(count, facts.now, r1, r2));
+  };
+  char date[64];
+  const LocalTime& t = facts.now;
+  std::snprintf(date, sizeof date, "%02d-%02d-%d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  const std::u16string version = facts.driverVersion.empty() ? Text(u"DRIVER_VERSION") : facts.driverVersion;
+  return {
+      {K::Title, Text(u"PRINTER_TEST_INFO_PAGE"), {}},
+      heading(u"PRINTER_TEST_PAGE_START"),
+      field(u"PRINTER_TEST_INFO_CURDATE", U16(date)),
+      heading(u"PRINTER_TEST_HOST_INFO"),
+      field(u"PRINTER_TEST_INFO_DRIVER_NAME", std::u16string(kDriverName)),
+      field(u"PRINTER_TEST_INFO_DRIVER_VER", version),
+      field(u"PRINTER_TEST_INFO_OUTPUT_PORT", facts.port),
+      field(u"PRINTER_TEST_INFO_OS_VER", U16(facts.osVersion)),
+      field(u"PRINTER_TEST_INFO_OS_LANG", U16(facts.osLanguage)),
+      field(u"PRINTER_TEST_INFO_CPU", U16(facts.cpu)),
+      heading(u"PRINTER_TEST_PRINTER_INFO"),
+      field(u"PRINTER_TEST_PRINTER_NAME", facts.printerName),
+      field(u"PRINTER_TEST_USB_VENDER", std::u16string(kUsbVendorId)),
+      field(u"PRINTER_TEST_INFO_FIRMWARE_VER", U16(readValue(ex::key::kFirmwareVer))),
+      field(u"PRINTER_TEST_INFO_JX_VER", U16(readValue(ex::key::kEngineFwNumber))),
+      field(u"PRINTER_TEST_INFO_MEMORY", U16(readValue(ex::key::kMemSize))),
+      field(u"PRINTER_TEST_INFO_JX_PAGES", counted(ex::key::kEngineCount)),
+      field(u"PRINTER_TEST_INFO_PRINT_MODE", std::u16string(kPrintMode)),
+      field(u"PRINTER_TEST_INFO_PRODUCT_SN", U16(readValue(ex::key::kPrinterSerialNumber))),
+      heading(u"PRINTER_TEST_CONSUME_INFO"),
+      field(u"PRINTER_TEST_INFO_TONER_REMAIN", U16(readValue(ex::key::kTonerRemain))),
+      field(u"PRINTER_TEST_INFO_XG_PAGES", counted(ex::key::kLifeCounter)),
+      heading(u"PRINTER_TEST_PAGE_END"),
+  };
+}
+
+int TitleHeight(int dpi) { return 150 * dpi / 600; }
+int TextHeight(int dpi) { return 100 * dpi / 600; }
+
+void InfoPage::Print(std::u16string_view printer) {
+  const std::u16string name(printer);
+  std::string why;
+  const auto library = RenderingLibrary(name, &why);
+  if (!library) {
+    std::cerr << "Marvosm: the information page is not printed: " << why << '\n';
+    return;
+  }
+  const std::u16string driver = Utf8ToUtf16(*library);
+  HDC dc = CreateDCW(driver.c_str(), name.c_str(), nullptr, nullptr);
+  if (!dc) {
+    std::cerr << "Marvosm: the information page is not printed: no device context on " << Utf16ToUtf8(name)
+              << " (error " << GetLastError() << ")\n";
+    return;
+  }
+  // An empty page first, as a document of its own, then the page itself.
+  bool printed = PrintDocument(dc, nullptr);
+  if (printed) {
+    host_.Sleep(kAfterBlankPageMs);
+    InfoFacts facts{host_.Now(),
+                    Utf8ToUtf16(InstalledDriverVersion(platform::KnownFolder(platform::Folder::Windows) / "inf")),
+                    PortOf(name),
+                    name,
+                    OsVersion(),
+                    OsLanguage(),
+                    CpuName()};
+    std::random_device random;
+    const auto lines = InfoPageLines(
+        facts, [this](const char* key) { return ReadValue(host_, key); },
+        [&random] { return static_cast<uint8_t>(random()); });
+    printed = PrintDocument(dc, &lines);
+  }
+  if (!printed)
+    std::cerr << "Marvosm: the information page is not printed on " << Utf16ToUtf8(name) << " (error "
+              << GetLastError() << ")\n";
+  DeleteDC(dc);
+  SendQueue(name);
+}
+
+}  // namespace marvo::statusmon
