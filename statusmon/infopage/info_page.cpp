@@ -5,6 +5,8 @@
 #include <random>
 #include <thread>
 
+#include "common/le_field.h"
+#include "common/print_settings.h"
 #include "common/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/despooler/program_folder.h"
@@ -36,13 +38,21 @@ constexpr double kTitleTop = 25, kBarTop = 38, kBarWidth = 155, kBarHeight = 2, 
 
 std::u16string U16(const std::string& text) { return Utf8ToUtf16(text); }
 
-// The printer's port, as the spooler has it.
-std::u16string PortOf(std::u16string_view printer) {
+// What the spooler knows of the printer: its port and its default settings.
+std::optional<spooler::PrinterInfo2> PrinterInfo(std::u16string_view printer) {
   HANDLE handle = nullptr;
-  if (!OpenPrinterW(std::u16string(printer).c_str(), &handle, nullptr)) return {};
-  const auto info = spooler::GetPrinterInfo2(handle);
+  if (!OpenPrinterW(std::u16string(printer).c_str(), &handle, nullptr)) return std::nullopt;
+  auto info = spooler::GetPrinterInfo2(handle);
   ClosePrinter(handle);
-  return info ? info->portName : std::u16string();
+  return info;
+}
+
+// The printer's default settings, as an application that names no settings prints with.
+PrintSettings DefaultSettings(const spooler::PrinterInfo2& info) {
+  PrintSettings record;
+  InitDefaults(record, info.driverName);
+  if (!info.devMode.empty()) MergeSettings(record, std::span<const uint8_t>(info.devMode));
+  return record;
 }
 
 // A value of [Job Information], read once more after a moment while it reads "0" (the language
@@ -57,6 +67,29 @@ std::string ReadValue(Host& host, const char* key) {
   return value;
 }
 
+int TextWidth(HDC dc, std::u16string_view text) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+// A value cut into lines no wider than `width`, at blanks where it can be.
+std::vector<std::u16string> Wrapped(HDC dc, std::u16string_view value, int width) {
+  std::vector<std::u16string> lines;
+  while (!value.empty()) {
+    size_t fits = value.size();
+    while (fits > 1 && TextWidth(dc, value.substr(0, fits)) > width) --fits;
+    if (fits < value.size()) {
+      const size_t blank = value.substr(0, fits).find_last_of(u' ');
+      if (blank != std::u16string_view::npos && blank > 0) fits = blank + 1;
+    }
+    lines.emplace_back(value.substr(0, fits));
+    while (!lines.back().empty() && lines.back().back() == u' ') lines.back().pop_back();
+    value.remove_prefix(fits);
+  }
+  return lines;
+}
+
 // Draws the lines on an open page.
 void DrawLines(HDC dc, const std::vector<InfoLine>& lines) {
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
@@ -67,6 +100,7 @@ void DrawLines(HDC dc, const std::vector<InfoLine>& lines) {
   HFONT heading = CreateFontW(TextHeight(dpi), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
   SetBkMode(dc, TRANSPARENT);
   const int lineHeight = TextHeight(dpi) * 3 / 2;
+  const int valueWidth = GetDeviceCaps(dc, HORZRES) - px(kLabelLeft + kValueOffset + kHeadingLeft);
   int y = px(kFirstLineTop);
   for (const InfoLine& line : lines) {
     switch (line.kind) {
@@ -85,8 +119,12 @@ void DrawLines(HDC dc, const std::vector<InfoLine>& lines) {
       case InfoLine::Kind::Field:
         SelectObject(dc, text);
         TextOutW(dc, px(kLabelLeft), y, line.label.c_str(), static_cast<int>(line.label.size()));
-        TextOutW(dc, px(kLabelLeft + kValueOffset), y, line.value.c_str(), static_cast<int>(line.value.size()));
-        y += lineHeight;
+        // A long value (the system's name) goes on over more lines rather than off the page.
+        for (const std::u16string& part : Wrapped(dc, line.value, valueWidth)) {
+          TextOutW(dc, px(kLabelLeft + kValueOffset), y, part.c_str(), static_cast<int>(part.size()));
+          y += lineHeight;
+        }
+        if (line.value.empty()) y += lineHeight;
         break;
     }
   }
@@ -182,8 +220,15 @@ void InfoPage::Print(std::u16string_view printer) {
     std::cerr << "Marvosm: the information page is not printed: " << why << '\n';
     return;
   }
+  const auto info = PrinterInfo(name);
+  if (!info) {
+    std::cerr << "Marvosm: the information page is not printed: cannot open " << Utf16ToUtf8(name) << " (error "
+              << GetLastError() << ")\n";
+    return;
+  }
   const std::u16string driver = Utf8ToUtf16(*library);
-  HDC dc = CreateDCW(driver.c_str(), name.c_str(), nullptr, nullptr);
+  const PrintSettings settings = DefaultSettings(*info);
+  HDC dc = CreateDCW(driver.c_str(), name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(BytesOf(settings).data()));
   if (!dc) {
     std::cerr << "Marvosm: the information page is not printed: no device context on " << Utf16ToUtf8(name)
               << " (error " << GetLastError() << ")\n";
@@ -195,7 +240,7 @@ void InfoPage::Print(std::u16string_view printer) {
     host_.Sleep(kAfterBlankPageMs);
     InfoFacts facts{host_.Now(),
                     Utf8ToUtf16(InstalledDriverVersion(platform::KnownFolder(platform::Folder::Windows) / "inf")),
-                    PortOf(name),
+                    info->portName,
                     name,
                     OsVersion(),
                     OsLanguage(),
