@@ -2,6 +2,8 @@
 // printer's statuses; a user starts it without arguments to watch the first printer of the driver.
 // It shows the status window when there is something to show and closes itself when it is no
 // longer needed. "--script FILE" runs it with the scripted front end, for tests and automation.
+#include <glib.h>
+
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -11,10 +13,12 @@
 #include "common/utf16.h"
 #include "platform/ipc/window.h"
 #include "platform/last_error.h"
+#include "statusmon/app/headless_desktop.h"
 #include "statusmon/app/main_window.h"
 #include "statusmon/app/script.h"
 #include "statusmon/app/scripted_desktop.h"
 #include "statusmon/app/window_host.h"
+#include "statusmon/gtk/gtk_desktop.h"
 #include "statusmon/infopage/info_page.h"
 #include "statusmon/model/sm_texts.h"
 
@@ -67,52 +71,46 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
   return options;
 }
 
-// The program's parts around its logic, for either front end.
+// The program's parts around its logic, for any front end.
 class Program {
  public:
   Program(Desktop& desktop, bool startedByMonitor)
-      : desktop_(desktop), infoPage_(host_), monitor_({host_, desktop, lock_, infoPage_}, startedByMonitor) {}
+      : desktop_(desktop),
+        startedByMonitor_(startedByMonitor),
+        infoPage_(host_),
+        monitor_({host_, desktop, lock_, infoPage_}, startedByMonitor) {}
 
   // Chooses the printer to follow (a user's start) and creates the main window; false, with the
   // user told, when there is nothing to follow or no window.
-  bool Start(bool startedByMonitor, std::function<void()> onScriptAction = {}) {
-    if (!startedByMonitor && !StatusMonitor::ChooseUserPrinter()) {
+  bool Start(FrontEndMessages frontEnd = {}) {
+    if (!startedByMonitor_ && !StatusMonitor::ChooseUserPrinter()) {
       const std::u16string text = Text(u"NONE_PRINTER_HINT");
       std::cerr << "Marvosm: " << marvo::Utf16ToUtf8(text) << " (no printer of the driver \"Olvane Marvo\" answers)\n";
       desktop_.MessageBox(text, Text(u"IDC_TITLE_NAME"));
       return false;
     }
-    window_ = CreateMainWindow(monitor_, host_, std::move(onScriptAction));
+    window_ = CreateMainWindow(monitor_, host_, std::move(frontEnd));
     if (!window_) std::cerr << "Marvosm: cannot create the main window (error " << GetLastError() << ")\n";
     return window_ != nullptr;
   }
   HWND Window() const { return window_; }
   StatusMonitor& Monitor() { return monitor_; }
 
+  int RunMessageLoop() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+    return static_cast<int>(msg.wParam);
+  }
+
  private:
   Desktop& desktop_;
+  bool startedByMonitor_;
   WindowHost host_;
   NamedSemaphore lock_;
   InfoPage infoPage_;
   StatusMonitor monitor_;
   HWND window_ = nullptr;
 };
-
-int RunMessageLoop() {
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
-  return static_cast<int>(msg.wParam);
-}
-
-// One action of the script on the status window.
-void Apply(const ScriptAction& action, ScriptedDesktop& desktop, StatusMonitor& monitor) {
-  switch (action.kind) {
-    case ScriptAction::Kind::Click: monitor.OnButton(action.button); break;
-    case ScriptAction::Kind::Close: monitor.OnSystemClose(); break;
-    case ScriptAction::Kind::Answer: desktop.Ignored(action, "no message box is open"); break;
-    case ScriptAction::Kind::End: break;
-  }
-}
 
 int RunScripted(const Options& options) {
   Script script;
@@ -123,13 +121,50 @@ int RunScripted(const Options& options) {
   }
   ScriptedDesktop desktop(std::cout, script);
   Program program(desktop, options.startedByMonitor);
-  const bool started = program.Start(options.startedByMonitor, [&] {
-    if (const auto action = script.Next()) Apply(*action, desktop, program.Monitor());
+  const bool started = program.Start([&](UINT message, WPARAM, LPARAM) {
+    if (message != WM_SCRIPT_ACTION) return false;
+    const auto action = script.Next();
+    if (!action) return true;
+    switch (action->kind) {
+      case ScriptAction::Kind::Click: program.Monitor().OnButton(action->button); break;
+      case ScriptAction::Kind::Close: program.Monitor().OnSystemClose(); break;
+      case ScriptAction::Kind::Answer: desktop.QueueAnswer(action->answer); break;
+      case ScriptAction::Kind::Ok:
+      case ScriptAction::Kind::Cancel: desktop.Ignored(*action, "no dialog is open"); break;
+      case ScriptAction::Kind::End: break;
+    }
+    return true;
   });
   if (!started) return 1;
   desktop.Attach(program.Window());
   script.Wake(program.Window());
-  return RunMessageLoop();
+  return program.RunMessageLoop();
+}
+
+// The toolkit gets its turn from the message loop, on a timer of the main window, until the loop
+// can be driven from the toolkit's own.
+constexpr UINT_PTR kToolkitTimer = 0x4D53;
+constexpr UINT kToolkitIntervalMs = 15;
+
+int RunWindowed(const Options& options, GtkDesktop& desktop) {
+  Program program(desktop, options.startedByMonitor);
+  desktop.Connect([&](int id) { program.Monitor().OnButton(id); }, [&] { program.Monitor().OnSystemClose(); });
+  const bool started = program.Start([](UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_TIMER || wParam != kToolkitTimer) return false;
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+    return true;
+  });
+  if (!started) return 1;
+  SetTimer(program.Window(), kToolkitTimer, kToolkitIntervalMs, nullptr);
+  return program.RunMessageLoop();
+}
+
+int RunHeadless(const Options& options) {
+  HeadlessDesktop desktop;
+  Program program(desktop, options.startedByMonitor);
+  if (!program.Start()) return 1;
+  return program.RunMessageLoop();
 }
 
 }  // namespace
@@ -144,6 +179,7 @@ int main(int argc, char** argv) {
   // One status monitor a session: a second start ends at once.
   if (StatusMonitorRunning()) return 0;
   if (options->script) return RunScripted(*options);
-  std::cerr << "Marvosm: the window front end is not built in; use --script\n";
-  return 1;
+  if (auto desktop = GtkDesktop::Open()) return RunWindowed(*options, *desktop);
+  // Without a display the program still follows the printer for the language monitor.
+  return RunHeadless(*options);
 }

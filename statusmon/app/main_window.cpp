@@ -2,7 +2,6 @@
 
 #include "lm/exchange/status_monitor.h"
 #include "platform/ipc/window.h"
-#include "statusmon/app/script.h"
 
 namespace marvo::statusmon {
 namespace {
@@ -15,11 +14,13 @@ constexpr char16_t kMenuName[] = u"MyFirstMenu";
 struct Target {
   StatusMonitor* monitor = nullptr;
   WindowHost* host = nullptr;
-  std::function<void()> onScriptAction;
+  FrontEndMessages frontEnd;
 } g_target;
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   StatusMonitor& monitor = *g_target.monitor;
+  if (g_target.frontEnd && message != WM_CREATE && message != WM_DESTROY && g_target.frontEnd(message, wParam, lParam))
+    return 0;
   switch (message) {
     case WM_CREATE:
       g_target.host->Attach(window);
@@ -30,9 +31,6 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LM_JOBEND: monitor.OnJobEnd(); return 0;
     case WM_TIMER: monitor.OnTimer(wParam); return 0;
     case WM_CLOSE: monitor.OnSystemClose(); return 0;
-    case WM_SCRIPT_ACTION:
-      if (g_target.onScriptAction) g_target.onScriptAction();
-      return 0;
     case WM_DESTROY:
       monitor.OnDestroy();
       PostQuitMessage(0);
@@ -43,8 +41,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, std::function<void()> onScriptAction) {
-  g_target = {&monitor, &host, std::move(onScriptAction)};
+HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, FrontEndMessages frontEnd) {
+  g_target = {&monitor, &host, std::move(frontEnd)};
   const WNDCLASSW windowClass{0, &MainWindowProc, kMenuName, kClassName};
   if (!RegisterClassW(&windowClass)) return nullptr;
   return CreateWindowExW(0, kClassName, kTitle, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);

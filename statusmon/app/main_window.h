@@ -10,9 +10,12 @@
 
 namespace marvo::statusmon {
 
-// Registers the class and creates the window for `monitor`; `onScriptAction` takes the main
-// window's WM_SCRIPT_ACTION messages (scripted front end). Null when the window can't be made.
-HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, std::function<void()> onScriptAction = {});
+// The front end's own messages to the main window (script actions, its toolkit's turn): true
+// when it took the message.
+using FrontEndMessages = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
+
+// Registers the class and creates the window for `monitor`. Null when the window can't be made.
+HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, FrontEndMessages frontEnd = {});
 
 // Whether a status monitor's main window exists already (in this session).
 bool StatusMonitorRunning();

@@ -40,13 +40,16 @@ std::optional<ScriptAction> ParseScriptLine(const std::string& line, int* waitMs
     action.kind = ScriptAction::Kind::Close;
   } else if (verb == "answer" && (argument == "ok" || argument == "cancel" || argument == "yes" || argument == "no")) {
     action.kind = ScriptAction::Kind::Answer;
+    action.answer = argument;
+  } else if ((verb == "ok" || verb == "cancel") && argument.empty()) {
+    action.kind = verb == "ok" ? ScriptAction::Kind::Ok : ScriptAction::Kind::Cancel;
   } else if (verb == "wait") {
     const auto ms = number(0, 3600000);
     if (!ms) return std::nullopt;
     *waitMs = *ms;
     action.kind = ScriptAction::Kind::End;
   } else {
-    *why = "unknown action \"" + line + "\" (click ID, close, answer ok, wait MS)";
+    *why = "unknown action \"" + line + "\" (click ID, close, answer ok, ok, cancel, wait MS)";
     return std::nullopt;
   }
   return action;

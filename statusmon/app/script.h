@@ -3,7 +3,9 @@
 //   click ID      presses a button of the status window (201 GO, 208 DELETE, 210 print info page,
 //                 511 ABOUT, 1008 minimise, 1016 CLOSE)
 //   close         closes the status window from the desktop (the window manager's close)
-//   answer ok     answers the message box or about box that is open
+//   answer ok     the answer to the next message box (else its first button), as the dialog
+//                 platform's scripts give it
+//   ok | cancel   presses OK in (or closes) the open modal dialog, the about box
 //   wait MS       waits MS milliseconds before the next action
 // Blank lines and lines starting with "#" are skipped. The script is read on its own thread as its
 // lines arrive (a pipe or a FIFO can feed it while the program runs); the main window gets one
@@ -22,10 +24,11 @@ namespace marvo::statusmon {
 constexpr UINT WM_SCRIPT_ACTION = 0x8001;  // WM_APP + 1
 
 struct ScriptAction {
-  enum class Kind { Click, Close, Answer, End };
+  enum class Kind { Click, Close, Answer, Ok, Cancel, End };
   Kind kind = Kind::End;
   int button = 0;
-  std::string text;  // the line as written
+  std::string answer;  // "ok", "cancel", "yes" or "no"
+  std::string text;    // the line as written
 };
 
 // One action from a line; nothing (the reason in *why) for a line that is not one. "wait" lines

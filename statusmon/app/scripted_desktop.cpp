@@ -42,49 +42,53 @@ void ScriptedDesktop::Notify(std::u16string_view summary, std::u16string_view bo
 void ScriptedDesktop::Withdraw() { Print({{"notification", nullptr}}); }
 
 void ScriptedDesktop::MessageBox(std::u16string_view text, std::u16string_view caption) {
-  Print({{"messageBox", {{"caption", U8(caption)}, {"text", U8(text)}}}});
-  WaitForAnswer();
-}
-
-void ScriptedDesktop::About() {
-  Print({{"about",
-          {{"caption", U8(Text(u"IDC_ABOUT_CAPTION"))},
-           {"printerName", U8(Text(u"IDC_ABOUT_PRINTER_NAME"))},
-           {"version", U8(Text(u"IDC_ABOUT_PRINTER_VER"))},
-           {"copyright", U8(Text(u"IDC_ABOUT_PATENT"))}}}});
-  WaitForAnswer();
+  std::string answer = "ok";
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  Print({{"messagebox", {{"caption", U8(caption)}, {"text", U8(text)}, {"buttons", "ok"}, {"answer", answer}}}});
 }
 
 void ScriptedDesktop::Ignored(const ScriptAction& action, const char* why) {
   Print({{"ignored", action.text}, {"why", why}});
 }
 
-// A modal box: the program's messages and timers go on while it waits, as under a person's box;
-// the script's clicks meet a window that the box disables. The end of the script answers it, so
-// that a script that ends early does not leave the program waiting for nobody.
-void ScriptedDesktop::WaitForAnswer() {
-  const auto answers = [this](const ScriptAction& action) {
-    if (action.kind == ScriptAction::Kind::Answer || action.kind == ScriptAction::Kind::End) return true;
-    Ignored(action, "a message box is open");
-    return false;
-  };
-  if (!window_) {
-    while (!answers(script_.WaitNext())) {
+// The about box is modal: the program's messages and timers go on while it waits for "ok", as
+// under a person's box, and the script's other actions meet a window the box disables. The end of
+// the script closes it, so that a script that ends early does not leave the program waiting.
+void ScriptedDesktop::About() {
+  Print({{"dialog", 502},
+         {"title", U8(Text(u"IDC_ABOUT_CAPTION"))},
+         {"printerName", U8(Text(u"IDC_ABOUT_PRINTER_NAME"))},
+         {"version", U8(Text(u"IDC_ABOUT_PRINTER_VER"))},
+         {"copyright", U8(Text(u"IDC_ABOUT_PATENT"))}});
+  const auto closes = [this](const ScriptAction& action) {
+    switch (action.kind) {
+      case ScriptAction::Kind::Ok:
+      case ScriptAction::Kind::Cancel:
+      case ScriptAction::Kind::End: return true;
+      case ScriptAction::Kind::Answer: QueueAnswer(action.answer); return false;
+      default: Ignored(action, "the about box is open"); return false;
     }
-    return;
-  }
+  };
   MSG msg;
-  for (;;) {
+  while (true) {
+    if (!window_) {
+      if (closes(script_.WaitNext())) break;
+      continue;
+    }
     if (!GetMessageW(&msg, nullptr, 0, 0)) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
     if (msg.message != WM_SCRIPT_ACTION) {
       DispatchMessageW(&msg);
-      continue;
+    } else if (const auto action = script_.Next(); action && closes(*action)) {
+      break;
     }
-    if (const auto action = script_.Next(); action && answers(*action)) return;
   }
+  Print({{"dialog", nullptr}});
 }
 
 }  // namespace marvo::statusmon

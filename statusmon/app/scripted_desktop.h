@@ -1,10 +1,12 @@
 #pragma once
 // The scripted front end: instead of drawing, it prints one JSON line for every change of what the
-// status window shows and for each bell, notification, message box and about box; its modal boxes
-// wait for the script's "answer".
-#include <functional>
+// status window shows and for each bell, notification, message box and about box. Message boxes
+// take the answer the script gave before them (else their first button) and print it, as the
+// dialog platform's scripted front end does; the about box stays open until the script says "ok".
+#include <deque>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "nlohmann/json.hpp"
 #include "statusmon/app/script.h"
@@ -15,7 +17,7 @@ namespace marvo::statusmon {
 class ScriptedDesktop final : public Desktop {
  public:
   ScriptedDesktop(std::ostream& out, Script& script) : out_(out), script_(script) {}
-  // The main window, whose message loop runs while a modal box waits for its answer.
+  // The main window, whose message loop runs while the about box waits.
   void Attach(HWND window) { window_ = window; }
 
   void OpenWindow() override {}
@@ -29,17 +31,19 @@ class ScriptedDesktop final : public Desktop {
   void MessageBox(std::u16string_view text, std::u16string_view caption) override;
   void About() override;
 
+  // An "answer" for the next message box.
+  void QueueAnswer(const std::string& answer) { answers_.push_back(answer); }
   // Reports an action that has no effect where it came.
   void Ignored(const ScriptAction& action, const char* why);
-  void Print(const nlohmann::json& line);
 
  private:
-  void WaitForAnswer();
+  void Print(const nlohmann::json& line);
 
   std::ostream& out_;
   Script& script_;
   HWND window_ = nullptr;
   std::optional<WindowState> printed_;
+  std::deque<std::string> answers_;
 };
 
 }  // namespace marvo::statusmon

@@ -130,7 +130,8 @@ Frame TurnOver(int step) {
         printer.outputStack = true;
         printer.light = kOrange;
         DrawPrinter(cr, printer);
-        Arrow(cr, 100, 8, 100, 30, kBlue, 5);
+        // Take the printed sheets out of the output tray.
+        Arrow(cr, 146, 40, 146, 6, kBlue, 5);
         break;
       }
       case 1: {
@@ -376,20 +377,36 @@ std::map<int, Frame> Frames() {
   const int turnOver[] = {397, 398, 399, 400, 429};
   for (int i = 0; i < 5; ++i) frames[turnOver[i]] = TurnOver(i);
 
-  // No power or no cable: the plug comes to the socket.
+  // No power or no cable: the printer's plug goes into the wall socket.
   const int power[] = {401, 411, 412};
   for (int i = 0; i < 3; ++i) {
-    Printer p;
-    p.lightOn = false;
-    frames[power[i]] = PrinterFrame(p, [i](cairo_t* cr) {
-      const double plugX = 14 + i * 6;
-      Line(cr, 34, 100, plugX + 22, 140, kInk, 3);
-      RoundedRect(cr, plugX, 130, 22, 16, 3);
+    frames[power[i]] = [i](cairo_t* cr) {
+      cairo_save(cr);
+      cairo_translate(cr, 50, 0);
+      cairo_scale(cr, 0.75, 0.75);
+      Printer p;
+      p.lightOn = i == 2;
+      DrawPrinter(cr, p);
+      cairo_restore(cr);
+      // The socket.
+      RoundedRect(cr, 8, 92, 30, 40, 5);
+      FillStroke(cr, kPaper, kInk, 2);
+      Line(cr, 18, 106, 18, 116, kInk, 3);
+      Line(cr, 28, 106, 28, 116, kInk, 3);
+      // The cable from the printer to its plug, which comes closer frame by frame.
+      const double plugX = 80 - i * 22;
+      Set(cr, kInk);
+      cairo_set_line_width(cr, 3);
+      cairo_move_to(cr, 78, 80);
+      cairo_curve_to(cr, 70, 130, plugX + 40, 140, plugX + 24, 112);
+      cairo_stroke(cr);
+      RoundedRect(cr, plugX, 100, 24, 22, 4);
       FillStroke(cr, kInk, kInk, 1);
-      Line(cr, plugX + 6, 146, plugX + 6, 154, kInk, 2.5);
-      Line(cr, plugX + 16, 146, plugX + 16, 154, kInk, 2.5);
-      Badge(cr, 166, 32, 15, i == 0 ? kRed : kOrange, i == 0 ? 'x' : '!');
-    });
+      Line(cr, plugX, 106, plugX - 8, 106, kInk, 3);
+      Line(cr, plugX, 116, plugX - 8, 116, kInk, 3);
+      if (i < 2) Arrow(cr, plugX + 10, 140, plugX - 14, 140, kBlue, 4);
+      if (i == 0) Badge(cr, 168, 28, 15, kRed, 'x');
+    };
   }
 
   // Bidirectional communication off: the printer's answers do not come back.

@@ -251,7 +251,7 @@ TEST_F(StatusMonitorProcess, ASecondCopyEndsAtOnceAndWithoutAPrinterTheUserIsTol
   ClosePrinter(printer);
   const auto alone = RunProgram("Marvosm", {"--script", "-"});
   EXPECT_EQ(alone.exitCode, 1);
-  EXPECT_EQ(json::parse(alone.out)["messageBox"]["text"], "No Marvo Printer.");
+  EXPECT_EQ(json::parse(alone.out)["messagebox"]["text"], "No Marvo Printer.");
   EXPECT_NE(alone.err.find("No Marvo Printer."), std::string::npos);
 }
 

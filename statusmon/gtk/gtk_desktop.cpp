@@ -1,0 +1,84 @@
+#include "statusmon/gtk/gtk_desktop.h"
+
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/init.h>
+#include <gtkmm/messagedialog.h>
+
+#include "common/utf16.h"
+#include "statusmon/gtk/about_box.h"
+#include "statusmon/gtk/status_window.h"
+
+namespace marvo::statusmon {
+
+std::unique_ptr<GtkDesktop> GtkDesktop::Open() {
+  if (!gtk_init_check()) return nullptr;
+  Gtk::init_gtkmm_internals();
+  return std::unique_ptr<GtkDesktop>(new GtkDesktop());
+}
+
+GtkDesktop::~GtkDesktop() = default;
+
+void GtkDesktop::Connect(std::function<void(int)> onButton, std::function<void()> onClose) {
+  onButton_ = std::move(onButton);
+  onClose_ = std::move(onClose);
+}
+
+void GtkDesktop::OpenWindow() {
+  if (!window_) {
+    window_ = std::make_unique<StatusWindow>(
+        images_, [this](int id) { onButton_(id); }, [this] { onClose_(); });
+    window_->Update(state_);
+  }
+  window_->present();
+}
+
+void GtkDesktop::BringToFront() {
+  if (!window_) return OpenWindow();
+  window_->unminimize();
+  window_->present();
+}
+
+void GtkDesktop::Minimise() {
+  if (window_) window_->minimize();
+}
+
+void GtkDesktop::CloseWindow() {
+  if (!window_) return;
+  window_->hide();
+  window_.reset();
+}
+
+void GtkDesktop::Show(const WindowState& state) {
+  state_ = state;
+  if (window_) window_->Update(state);
+}
+
+void GtkDesktop::Beep() {
+  if (const auto display = Gdk::Display::get_default()) display->beep();
+}
+
+void GtkDesktop::Notify(std::u16string_view summary, std::u16string_view body) { notifier_.Show(summary, body); }
+
+void GtkDesktop::Withdraw() { notifier_.Withdraw(); }
+
+void GtkDesktop::MessageBox(std::u16string_view text, std::u16string_view caption) {
+  Gtk::MessageDialog box(Utf16ToUtf8(caption), false, Gtk::MessageType::INFO, Gtk::ButtonsType::OK, true);
+  box.set_title(Utf16ToUtf8(caption));
+  box.set_secondary_text(Utf16ToUtf8(text));
+  if (window_) box.set_transient_for(*window_);
+  auto loop = Glib::MainLoop::create();
+  box.signal_response().connect([&](int) {
+    box.hide();
+    loop->quit();
+  });
+  box.present();
+  loop->run();
+}
+
+void GtkDesktop::About() {
+  if (window_) RunAboutBox(*window_, images_);
+}
+
+}  // namespace marvo::statusmon
