@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
   libgtkmm-4.0-dev libnotify-dev nlohmann-json3-dev
-  xvfb xauth imagemagick
+  xvfb xauth xdotool imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.

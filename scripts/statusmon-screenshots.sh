@@ -18,7 +18,10 @@ fi
 root=$(mktemp -d)
 monitor=
 cleanup() {
-  [ -n "$monitor" ] && kill "$monitor" 2>/dev/null && wait "$monitor" 2>/dev/null
+  if [ -n "$monitor" ]; then
+    kill "$monitor" 2>/dev/null || true
+    wait "$monitor" 2>/dev/null || true
+  fi
   rm -rf "$root"
 }
 trap cleanup EXIT

@@ -2,6 +2,7 @@
 
 #include <gdkmm/general.h>
 #include <gdkmm/toplevel.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <pangomm/layout.h>
@@ -54,6 +55,23 @@ StatusWindow::StatusWindow(SkinImages& images, std::function<void(int)> onButton
   click_->signal_pressed().connect(sigc::mem_fun(*this, &StatusWindow::Pressed));
   click_->signal_released().connect(sigc::mem_fun(*this, &StatusWindow::Released));
   area_.add_controller(click_);
+
+  // The keys of a dialog: Escape as the close button, Enter as Continue when it is enabled.
+  auto keys = Gtk::EventControllerKey::create();
+  keys->signal_key_pressed().connect(
+      [this](guint key, guint, Gdk::ModifierType) {
+        if (key == GDK_KEY_Escape) {
+          onButton_(1016);
+          return true;
+        }
+        if ((key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) && state_.goEnabled) {
+          onButton_(201);
+          return true;
+        }
+        return false;
+      },
+      false);
+  add_controller(keys);
 
   signal_close_request().connect(
       [this] {
