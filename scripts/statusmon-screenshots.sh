@@ -44,7 +44,7 @@ ErrorStatus=$2
 ValueCode=$3
 INI
   "$bin/Marvosm" & monitor=$!
-  sleep "${MARVO_SHOT_WAIT:-5}"
+  sleep "${MARVO_SHOT_WAIT:-4}"
   import -window root -crop 515x423+0+0 +repage "$out/$1.png"
   kill "$monitor"
   wait "$monitor" 2>/dev/null || true

@@ -1,6 +1,7 @@
 #include "statusmon/program/status_monitor.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "common/utf16.h"
@@ -204,6 +205,14 @@ void StatusMonitor::SetDisplay(StatusValue status) {
       window_.statusText += u"\n" + Text(u"STATUS_N_ERROR_TONER_WARNING_1");
       fullAdvice_ += u"\n" + Text(u"RESUME_N_ERROR_TONER_WARNING_1");
     }
+    // With the cover open the cartridge can be seen: its state, when the printer told it.
+    if (status.code == S::kCoverOpen) {
+      const std::string epStatus = exchange_.ReadText(ex::kJobInformation, ex::key::kEpStatus, "");
+      if (!epStatus.empty()) {
+        const CartridgeState cartridge = CartridgeOf(static_cast<uint32_t>(std::atoi(epStatus.c_str())));
+        fullAdvice_ += u"\n" + cartridge.usage + (cartridge.capacity.empty() ? u"" : u" " + cartridge.capacity);
+      }
+    }
     window_.adviceText = fullAdvice_;
   }
   pictures_ = row.pictures;
@@ -213,8 +222,6 @@ void StatusMonitor::SetDisplay(StatusValue status) {
     WriteButtonEvent(status.code, kStatusShown);
     exchange_.WriteKey(ex::kButtonEvent, ex::key::kValueCode, std::to_string(S::kReady));
   }
-  if (status.code == S::kCoverOpen)
-    cartridge_ = CartridgeOf(static_cast<uint32_t>(exchange_.ReadInt(ex::kJobInformation, ex::key::kEpStatus, 0)));
   if (status.code == S::kJobCancelled) CancelPrintingJob(printer_);
 
   // Errors and the turn-over also go to the desktop's notifications, for a user whose window is

@@ -108,7 +108,6 @@ class StatusMonitor {
   bool notified_ = false;  // a desktop notification is up
   std::span<const int> pictures_;  // of the row shown
   std::u16string fullAdvice_;  // the advice text with its toner-low part, before paging
-  std::optional<CartridgeState> cartridge_;
   WindowState window_;
 
   static constexpr int kIdleMinutes = 10;

@@ -84,6 +84,16 @@ TEST_F(StatusMonitorProgram, TonerLowAddsItsWordsToReady) {
   EXPECT_FALSE(monitor_->TonerLow());
 }
 
+TEST_F(StatusMonitorProgram, AnOpenCoverShowsTheCartridgeWhenThePrinterToldIt) {
+  Start(false);
+  Status(0x800005);
+  EXPECT_EQ(Shown().adviceText, u"Close cover");
+  Status(kReady);
+  SetExchange(ex::kJobInformation, ex::key::kEpStatus, "5");
+  Status(0x800005);
+  EXPECT_EQ(Shown().adviceText, u"Close cover\nCartridge Used 6K");
+}
+
 TEST_F(StatusMonitorProgram, APageStatusChangesOnlyThePageField) {
   Start(false);
   QueueJob(u"Report");
