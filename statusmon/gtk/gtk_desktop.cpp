@@ -6,6 +6,8 @@
 #include <gtkmm/init.h>
 #include <gtkmm/messagedialog.h>
 
+#include <cstdlib>
+
 #include "common/utf16.h"
 #include "statusmon/gtk/about_box.h"
 #include "statusmon/gtk/status_window.h"
@@ -13,6 +15,10 @@
 namespace marvo::statusmon {
 
 std::unique_ptr<GtkDesktop> GtkDesktop::Open() {
+  // A window of bitmaps and text needs no GL: the Cairo renderer draws it as well, starts faster
+  // and leaves no GL driver threads that can hold the program at its exit (software GL on virtual
+  // displays does). A renderer the user chose is kept.
+  setenv("GSK_RENDERER", "cairo", 0);
   if (!gtk_init_check()) return nullptr;
   Gtk::init_gtkmm_internals();
   return std::unique_ptr<GtkDesktop>(new GtkDesktop());

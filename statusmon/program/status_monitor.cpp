@@ -273,10 +273,10 @@ void StatusMonitor::AdvanceDebounce() {
 void StatusMonitor::CheckPrinter() {
   if (closing_) return;
   const Flag handling(handling_);
-  if (nextPrinter_) printer_ = *std::exchange(nextPrinter_, std::nullopt);
+  if (nextPrinter_) Follow(*std::exchange(nextPrinter_, std::nullopt));
   if (const auto named = ex::ReadPrinterName(exchange_.File()); named && *named != printer_) {
     if (printer_.empty()) {
-      printer_ = *named;
+      Follow(*named);
     } else {
       nextPrinter_ = named;
     }
@@ -428,7 +428,14 @@ void StatusMonitor::OnDestroy() {
 }
 
 void StatusMonitor::FollowPrinterFromExchange() {
-  if (const auto named = ex::ReadPrinterName(exchange_.File())) printer_ = *named;
+  if (const auto named = ex::ReadPrinterName(exchange_.File())) Follow(*named);
+}
+
+// The printer name field shows "CurrentPrintName": whichever way the program came to follow a
+// printer, that is its name.
+void StatusMonitor::Follow(const std::u16string& printer) {
+  printer_ = printer;
+  exchange_.WriteKey(ex::kJobInformation, ex::key::kCurrentPrintName, Utf16ToUtf8(printer));
 }
 
 void StatusMonitor::WriteButtonEvent(uint32_t printerStatus, int buttonStatus) {

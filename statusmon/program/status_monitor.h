@@ -83,6 +83,7 @@ class StatusMonitor {
   void PageAdvice();
   void AdvanceDebounce();
   void FollowPrinterFromExchange();
+  void Follow(const std::u16string& printer);
   void WriteButtonEvent(uint32_t printerStatus, int buttonStatus);
   void Post(uint32_t lParam);
   void Show();

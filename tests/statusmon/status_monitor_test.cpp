@@ -21,6 +21,7 @@ TEST_F(StatusMonitorProgram, StartedByTheMonitorReadyAloneOpensNoWindowPaperOutD
   Status(kPaperOut);
   EXPECT_EQ(desktop_.opened, 1);
   EXPECT_EQ(desktop_.beeps, 0) << "the window did not exist yet";
+  EXPECT_EQ(Shown().fields.printerName, u"Olvane Marvo") << "the printer the language monitor named";
   EXPECT_TRUE(Shown().open);
   EXPECT_EQ(Shown().statusText, u"Out Of Paper");
   EXPECT_EQ(Shown().picture, 373);
