@@ -37,13 +37,15 @@ constexpr char kUsage[] =
     "  --script FILE   no window: print one JSON line for each change of what the window shows\n"
     "                  (and for each bell, notification and message box) and take the actions of\n"
     "                  FILE (\"-\": the standard input) as they come, one a line:\n"
-    "                    click ID    a button: 201 Continue, 208 Delete, 210 Print info page,\n"
-    "                                511 About, 1008 minimise, 1016 Close\n"
+    "                    click ID    a button: 201 Continue (GO), 208 Close (DELETE), 210 Info\n"
+    "                                Page, 511 About, 1008 minimise, 1016 the title bar's close\n"
     "                    close       the window closed from the desktop\n"
-    "                    answer ok   answers the open message box or about box\n"
+    "                    answer ok   the answer to the next message box (else its first button)\n"
+    "                    ok          closes the about box\n"
     "                    wait MS     waits before the next action\n";
 
 struct Options {
+  bool help = false;
   bool startedByMonitor = false;
   std::optional<std::string> script;
 };
@@ -52,7 +54,9 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
   Options options;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--script") {
+    if (args[i] == "--help" || args[i] == "-h") {
+      options.help = true;
+    } else if (args[i] == "--script") {
       if (i + 1 == args.size()) {
         *why = "--script needs a file (or - for the standard input)";
         return std::nullopt;
@@ -175,6 +179,10 @@ int main(int argc, char** argv) {
   if (!options) {
     std::cerr << "Marvosm: " << why << "\n\n" << kUsage;
     return 2;
+  }
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
   }
   // One status monitor a session: a second start ends at once.
   if (StatusMonitorRunning()) return 0;
