@@ -142,7 +142,7 @@ void StatusMonitor::Process(StatusValue status) {
       WriteButtonEvent(status.Combined(), kStatusShown);
       window_.frame = 1;
       displayed_ = status;
-      Switch(status, true);
+      Switch(status);
       if (closing_) return;
       if (windowWasOpen && status.code != S::kPrinterState) s_.desktop.Beep();
     } else {
@@ -161,11 +161,12 @@ bool StatusMonitor::AutoCloses(StatusValue status) const {
   return !tonerLow_ && In(before, {32, 33, 35}) && (v == S::kReady || v == S::kPrinting);
 }
 
-void StatusMonitor::Switch(StatusValue status, bool changed) {
+// The display step of a status that changes what is displayed.
+void StatusMonitor::Switch(StatusValue status) {
   RefreshJobFields(status);
   MirrorToSpooler(status);
   if (window_.open) {
-    if (changed && Raises(status.code)) {
+    if (Raises(status.code)) {
       window_.minimised = false;
       s_.desktop.BringToFront();
     }
@@ -175,7 +176,7 @@ void StatusMonitor::Switch(StatusValue status, bool changed) {
       const bool quietState = status.code == S::kPrinterState &&
                               In(status.valueCode, {S::kWarmUp, S::kReady, S::kSleep, S::kStateJobCancel});
       const bool printingWithoutTonerLow = status.Is(S::kPrinterState, S::kPrinting) && !tonerLow_;
-      open = changed && !quietState && !printingWithoutTonerLow;
+      open = !quietState && !printingWithoutTonerLow;
     }
     if (open) {
       window_.open = true;
@@ -189,7 +190,7 @@ void StatusMonitor::Switch(StatusValue status, bool changed) {
     s_.host.SetTimer(timer::kAnimation, kAnimationInterval);
     animating_ = true;
   }
-  if (changed) SetDisplay(status);
+  SetDisplay(status);
 }
 
 void StatusMonitor::SetDisplay(StatusValue status) {

@@ -73,7 +73,7 @@ class StatusMonitor {
  private:
   void Process(StatusValue status);
   bool AutoCloses(StatusValue status) const;
-  void Switch(StatusValue status, bool changed);
+  void Switch(StatusValue status);
   void SetDisplay(StatusValue status);
   void RefreshJobFields(StatusValue status);
   void MirrorToSpooler(StatusValue status);
