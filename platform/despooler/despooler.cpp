@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/despooler/job_sender.h"
 #include "platform/despooler/port_lock.h"

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/despooler/monitor_library.h"
 #include "platform/despooler/piece.h"
 #include "platform/despooler/sim_printer.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/ports/port_monitor.h"
 #include "tools/jobstream/stream_reader.h"
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::despooler {
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/ipc/runtime_dir.h"
 #include "platform/known_folders.h"

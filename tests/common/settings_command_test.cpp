@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/print_settings.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"

@@ -5,7 +5,7 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "despool_job.h"
 #include "print_job.h"
 #include "platform/spooler/identity.h"

@@ -5,7 +5,7 @@
 
 #include "command.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "args.h"
 #include "command.h"
 #include "json.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "print_job.h"
 #include "platform/spooler/spooler.h"
 

@@ -5,7 +5,7 @@
 #include "args.h"
 #include "command.h"
 #include "json.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/spooler.h"
 

@@ -8,12 +8,12 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/file_io.h"
-#include "common/le.h"
+#include "base/file_io.h"
+#include "base/le.h"
 #include "common/print_settings.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "pi/convert_devmode.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::cli {
 namespace {

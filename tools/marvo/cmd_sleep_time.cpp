@@ -4,7 +4,7 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 #include "print_job.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/paper_tables.h"
 #include "platform/resources.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 
 namespace marvo::cli {
 namespace {
