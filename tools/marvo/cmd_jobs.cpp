@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "json.h"
 #include "base/utf16.h"

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "despool_job.h"
 #include "base/utf16.h"

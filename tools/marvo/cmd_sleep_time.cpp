@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "base/utf16.h"
 #include "platform/known_folders.h"
