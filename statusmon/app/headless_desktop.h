@@ -4,7 +4,7 @@
 // would be told goes to the standard error.
 #include <iostream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "statusmon/program/services.h"
 
 namespace marvo::statusmon {

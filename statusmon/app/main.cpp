@@ -2,7 +2,7 @@
 // printer's statuses; a user starts it without arguments to watch the first printer of the driver.
 // It shows the status window when there is something to show and closes itself when it is no
 // longer needed. "--script FILE" runs it with the scripted front end, for tests and automation.
-#include <glib.h>
+#include <glibmm/main.h>
 
 #include <functional>
 #include <iostream>
@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
+#include "platform/ipc/glib_message_loop.h"
 #include "platform/ipc/window.h"
-#include "platform/last_error.h"
 #include "statusmon/app/headless_desktop.h"
 #include "statusmon/app/main_window.h"
 #include "statusmon/app/script.h"
@@ -94,7 +95,7 @@ class Program {
       return false;
     }
     window_ = CreateMainWindow(monitor_, host_, std::move(frontEnd));
-    if (!window_) std::cerr << "Marvosm: cannot create the main window (error " << GetLastError() << ")\n";
+    if (!window_) std::cerr << "Marvosm: cannot create the main window: " << marvo::LastErrorText() << '\n';
     return window_ != nullptr;
   }
   HWND Window() const { return window_; }
@@ -145,23 +146,20 @@ int RunScripted(const Options& options) {
   return program.RunMessageLoop();
 }
 
-// The toolkit gets its turn from the message loop, on a timer of the main window, until the loop
-// can be driven from the toolkit's own.
-constexpr UINT_PTR kToolkitTimer = 0x4D53;
-constexpr UINT kToolkitIntervalMs = 15;
-
+// GTK's main loop drives the program: its windows, and through the embedded message loop the main
+// window's messages and timers.
 int RunWindowed(const Options& options, GtkDesktop& desktop) {
   Program program(desktop, options.startedByMonitor);
   desktop.Connect([&](int id) { program.Monitor().OnButton(id); }, [&] { program.Monitor().OnSystemClose(); });
-  const bool started = program.Start([](UINT message, WPARAM wParam, LPARAM) {
-    if (message != WM_TIMER || wParam != kToolkitTimer) return false;
-    while (g_main_context_iteration(nullptr, false)) {
-    }
-    return true;
+  const auto loop = Glib::MainLoop::create();
+  int exitCode = 0;
+  const marvo::platform::GLibMessageLoop messages([&](int code) {
+    exitCode = code;
+    loop->quit();
   });
-  if (!started) return 1;
-  SetTimer(program.Window(), kToolkitTimer, kToolkitIntervalMs, nullptr);
-  return program.RunMessageLoop();
+  if (!program.Start()) return 1;
+  loop->run();
+  return exitCode;
 }
 
 int RunHeadless(const Options& options) {

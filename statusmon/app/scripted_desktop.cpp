@@ -1,6 +1,6 @@
 #include "statusmon/app/scripted_desktop.h"
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/ipc/window.h"
 #include "statusmon/model/sm_texts.h"
 

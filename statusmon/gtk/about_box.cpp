@@ -5,7 +5,7 @@
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "statusmon/model/sm_texts.h"
 
 namespace marvo::statusmon {

@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 
-#include "common/utf16.h"
+#include "base/entry_guard.h"
+#include "base/utf16.h"
 #include "statusmon/gtk/about_box.h"
 #include "statusmon/gtk/status_window.h"
 
@@ -33,8 +34,9 @@ void GtkDesktop::Connect(std::function<void(int)> onButton, std::function<void()
 
 void GtkDesktop::OpenWindow() {
   if (!window_) {
+    // The window's callbacks come from the toolkit: nothing may unwind through it.
     window_ = std::make_unique<StatusWindow>(
-        images_, [this](int id) { onButton_(id); }, [this] { onClose_(); });
+        images_, [this](int id) { GuardEntry([&] { onButton_(id); }); }, [this] { GuardEntry([&] { onClose_(); }); });
     window_->Update(state_);
   }
   window_->present();

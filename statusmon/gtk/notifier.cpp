@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "statusmon/model/sm_texts.h"
 
 namespace marvo::statusmon {

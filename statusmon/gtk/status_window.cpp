@@ -7,7 +7,7 @@
 #include <gtkmm/gestureclick.h>
 #include <pangomm/layout.h>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "statusmon/model/sm_texts.h"
 
 namespace marvo::statusmon {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/profile.h"
 
 namespace marvo::statusmon {

@@ -5,9 +5,10 @@
 #include <random>
 #include <thread>
 
-#include "common/le_field.h"
+#include "base/le_field.h"
 #include "common/print_settings.h"
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/gdi/drawing_calls.h"
@@ -153,8 +154,8 @@ bool PrintDocument(HDC dc, const std::vector<InfoLine>* lines) {
 void SendQueue(std::u16string_view printer) {
   const fs::path marvo = despooler::ProgramFolder() / "marvo";
   if (!platform::StartProgram(marvo, {"despool", "--printer", Utf16ToUtf8(printer)}, SW_HIDE))
-    std::cerr << "Marvosm: cannot start " << marvo.string() << " to send the information page (error "
-              << GetLastError() << ")\n";
+    std::cerr << "Marvosm: cannot start " << marvo.string() << " to send the information page: " << LastErrorText()
+              << '\n';
 }
 
 }  // namespace
@@ -222,16 +223,16 @@ void InfoPage::Print(std::u16string_view printer) {
   }
   const auto info = PrinterInfo(name);
   if (!info) {
-    std::cerr << "Marvosm: the information page is not printed: cannot open " << Utf16ToUtf8(name) << " (error "
-              << GetLastError() << ")\n";
+    std::cerr << "Marvosm: the information page is not printed: cannot open " << Utf16ToUtf8(name) << ": "
+              << LastErrorText() << '\n';
     return;
   }
   const std::u16string driver = Utf8ToUtf16(*library);
   const PrintSettings settings = DefaultSettings(*info);
   HDC dc = CreateDCW(driver.c_str(), name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(BytesOf(settings).data()));
   if (!dc) {
-    std::cerr << "Marvosm: the information page is not printed: no device context on " << Utf16ToUtf8(name)
-              << " (error " << GetLastError() << ")\n";
+    std::cerr << "Marvosm: the information page is not printed: no device context on " << Utf16ToUtf8(name) << ": "
+              << LastErrorText() << '\n';
     return;
   }
   // An empty page first, as a document of its own, then the page itself.
@@ -252,8 +253,8 @@ void InfoPage::Print(std::u16string_view printer) {
     printed = PrintDocument(dc, &lines);
   }
   if (!printed)
-    std::cerr << "Marvosm: the information page is not printed on " << Utf16ToUtf8(name) << " (error "
-              << GetLastError() << ")\n";
+    std::cerr << "Marvosm: the information page is not printed on " << Utf16ToUtf8(name) << ": " << LastErrorText()
+              << '\n';
   DeleteDC(dc);
   SendQueue(name);
 }

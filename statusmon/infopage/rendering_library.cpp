@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/spooler/spooler.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/spooler/spooler.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <fstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"

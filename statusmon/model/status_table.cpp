@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/spooler/spooler.h"
 #include "statusmon/model/sm_texts.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "statusmon/model/sm_texts.h"
 #include "statusmon/pictures/drawing.h"
 #include "statusmon/skin/skin_layout.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/status_monitor.h"
 #include "statusmon/model/sm_texts.h"

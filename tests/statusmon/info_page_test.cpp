@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "statusmon/infopage/host_facts.h"
 #include "statusmon/infopage/info_page.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/exchange/status_monitor.h"

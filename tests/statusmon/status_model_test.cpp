@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
