@@ -1,22 +1,22 @@
 #include "statusmon/infopage/info_page.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <thread>
 
 #include "base/le_field.h"
+#include "common/install_layout.h"
 #include "common/print_settings.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/despooler/program_folder.h"
 #include "platform/gdi/drawing_calls.h"
 #include "platform/ipc/process.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/spooler.h"
 #include "statusmon/infopage/host_facts.h"
-#include "statusmon/infopage/rendering_library.h"
 #include "statusmon/model/sm_texts.h"
 
 namespace marvo::statusmon {
@@ -152,7 +152,7 @@ bool PrintDocument(HDC dc, const std::vector<InfoLine>* lines) {
 // The spooler here is no service: its despooler runs in `marvo despool`, started for the printer
 // as the spooler would start sending a queue that got a job.
 void SendQueue(std::u16string_view printer) {
-  const fs::path marvo = despooler::ProgramFolder() / "marvo";
+  const fs::path marvo = install::FileToUse(install::Deliverable::MarvoCommand);
   if (!platform::StartProgram(marvo, {"despool", "--printer", Utf16ToUtf8(printer)}, SW_HIDE))
     std::cerr << "Marvosm: cannot start " << marvo.string() << " to send the information page: " << LastErrorText()
               << '\n';
@@ -215,10 +215,14 @@ int TextHeight(int dpi) { return 100 * dpi / 600; }
 
 void InfoPage::Print(std::u16string_view printer) {
   const std::u16string name(printer);
-  std::string why;
-  const auto library = RenderingLibrary(name, &why);
-  if (!library) {
-    std::cerr << "Marvosm: the information page is not printed: " << why << '\n';
+  // The rendering library where it is installed or built; $MARVO_DRIVER_LIBRARY, when set, names
+  // another (the device context reads it when given none).
+  std::string looked;
+  const auto library = install::Locate(install::Deliverable::Marvodr, &looked);
+  const char* chosen = std::getenv("MARVO_DRIVER_LIBRARY");
+  if (!library && !(chosen && *chosen)) {
+    std::cerr << "Marvosm: the information page is not printed: the rendering library is not installed (looked for "
+              << looked << ")\n";
     return;
   }
   const auto info = PrinterInfo(name);
@@ -227,9 +231,10 @@ void InfoPage::Print(std::u16string_view printer) {
               << LastErrorText() << '\n';
     return;
   }
-  const std::u16string driver = Utf8ToUtf16(*library);
+  const std::u16string driver = chosen && *chosen ? u"" : Utf8ToUtf16(library->string());
   const PrintSettings settings = DefaultSettings(*info);
-  HDC dc = CreateDCW(driver.c_str(), name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(BytesOf(settings).data()));
+  HDC dc = CreateDCW(driver.empty() ? nullptr : driver.c_str(), name.c_str(), nullptr,
+                     reinterpret_cast<const DEVMODEW*>(BytesOf(settings).data()));
   if (!dc) {
     std::cerr << "Marvosm: the information page is not printed: no device context on " << Utf16ToUtf8(name) << ": "
               << LastErrorText() << '\n';

@@ -4,8 +4,9 @@
 #include <fstream>
 
 #include "base/utf16.h"
-#include "platform/despooler/program_folder.h"
+#include "common/install_layout.h"
 #include "platform/known_folders.h"
+#include "platform/module_file.h"
 #include "platform/profile.h"
 
 namespace marvo::statusmon {
@@ -13,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kSmDataPath = "Olvane\\Marvo\\SMData";
 
 // The texts are the status monitor's own, kept as they are written (spelling included): a
 // translated table uses the same keys, and a person comparing the two sees the same words.
@@ -217,9 +217,10 @@ const text::TextTable& BitmapNames() {
 }  // namespace
 
 std::vector<fs::path> SmDataFolders() {
-  std::vector<fs::path> folders{platform::JoinWinPath(platform::KnownFolder(platform::Folder::Windows), kSmDataPath)};
-  folders.push_back(platform::JoinWinPath(despooler::ProgramFolder(), kSmDataPath));
-  return folders;
+  // The relative path of the second place is the first's below the Windows folder: installed, the
+  // program's folder is the system folder; built, it is bin/, where the build draws the pictures.
+  return {install::LanguageFolder() / install::kSmData,
+          platform::JoinWinPath(platform::ProgramFile().parent_path(), "Olvane\\Marvo") / install::kSmData};
 }
 
 fs::path SmDataFolder() {

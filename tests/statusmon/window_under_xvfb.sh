@@ -35,9 +35,12 @@ done
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 515 ] && [ "$HEIGHT" = 423 ] || fail "the window is ${WIDTH}x${HEIGHT}, not the dialog's 515x423"
 
-# Continue (GO) along the bottom, on the left.
-xdotool mousemove --window "$window" 75 386 click 1
-for _ in $(seq 50); do grep -q '^ContinueGo=1' "$exchange" && break; sleep 0.1; done
+# Continue (GO) along the bottom, on the left. A window that has only just been mapped may not take
+# the very first click yet, as a person would not click it in that instant: click again until it does.
+for _ in $(seq 5); do
+  xdotool mousemove --window "$window" 75 386 sleep 0.2 click 1
+  for _ in $(seq 10); do grep -q '^ContinueGo=1' "$exchange" && break 2; sleep 0.1; done
+done
 grep -q '^ContinueGo=1' "$exchange" || fail "Continue did not write ContinueGo=1"
 grep -q '^ButtonStatus=201' "$exchange" || fail "Continue did not write ButtonStatus=201"
 
