@@ -20,10 +20,10 @@
 #include "common/install_layout.h"
 #include "driver/driver_fixture.h"
 #include "driver/job_stream_writer.h"
-#include "platform/despooler/despooler.h"
+#include "tools/despooler/despooler.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"
-#include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 #include "tools/jobstream/stream_reader.h"
 
 extern char** environ;
@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kPages = 20;
 constexpr char16_t kPrinter[] = u"Olvane Marvo";
-constexpr std::u16string_view kPort = marvo::spooler::kDefaultPortName;
+constexpr std::u16string_view kPort = marvo::registration::kSimulatorPort;
 
 pid_t Start(const std::vector<std::string>& args) {
   std::vector<char*> argv;

@@ -413,15 +413,4 @@ bool JobCancelled(HANDLE printer);
 // "printed" or "spooled" (complete and waiting to print), in that order of precedence.
 std::string_view JobStatusText(uint32_t status);
 
-// The printer a fresh install prints on: "Olvane Marvo" with the driver of the same name on port
-// "USBSIM001" (the printer simulator), added together with the driver when missing, with
-// bidirectional communication on as for every printer of a driver with a language monitor. The
-// port is named like a USB printer's because the language monitor and the status monitor treat it
-// as one (status read by vendor request, the status monitor following it). Needs a print
-// administrator when something must be added.
-inline constexpr std::u16string_view kDefaultPrinterName = u"Olvane Marvo";
-inline constexpr std::u16string_view kDefaultDriverName = u"Olvane Marvo";
-inline constexpr std::u16string_view kDefaultPortName = u"USBSIM001";
-bool EnsureDefaultPrinter();
-
 }  // namespace marvo::spooler

@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "lm/exchange/exchange_file.h"
-#include "platform/despooler/despooler.h"
-#include "platform/despooler/sim_printer.h"
+#include "tools/despooler/despooler.h"
+#include "tools/despooler/sim_printer.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ports/port_table.h"
-#include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 #include "printer_sim/sim_job.h"
 #include "printer_sim/sim_process.h"
 #include "relay/protocol.h"
@@ -32,7 +32,7 @@ namespace ex = exchange;
 using namespace std::chrono_literals;
 using despooler::Outcome;
 
-constexpr std::u16string_view kPort = spooler::kDefaultPortName;
+constexpr std::u16string_view kPort = registration::kSimulatorPort;
 
 // Stops the simulator the despooler started on the default socket (found by its command line).
 void StopStartedSimulator(const fs::path& socket) {

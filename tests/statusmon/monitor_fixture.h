@@ -15,6 +15,7 @@
 #include "lm/exchange/status_monitor.h"
 #include "platform/profile.h"
 #include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 #include "statusmon/model/sm_texts.h"
 #include "statusmon/program/status_monitor.h"
 #include "support/temp_root.h"
@@ -74,7 +75,7 @@ inline constexpr char16_t kPrinter[] = u"Olvane Marvo";
 class MonitorTest : public marvo::test::RootTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(spooler::EnsureDefaultPrinter());
+    ASSERT_TRUE(registration::EnsureDefaultPrinter());
     ASSERT_TRUE(exchange::EnsureFolders());
     // The language monitor names the printer at the job start.
     SetExchange(exchange::kPrinterInformation, exchange::key::kPrinterName, exchange::EncodePrinterName(kPrinter));

@@ -21,6 +21,7 @@
 #include "platform/known_folders.h"
 #include "platform/ports/port_table.h"
 #include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 #include "printer_sim/sim_job.h"
 #include "printer_sim/sim_process.h"
 #include "relay/protocol.h"
@@ -48,7 +49,7 @@ class StatusMonitorProcess : public RootTest {
     const auto pipe = platform::PipeSocketPath(platform::SessionPipeName(relay::kPipeBaseName, 7));
     ASSERT_TRUE(pipe);
     for (int i = 0; i < 500 && !fs::exists(*pipe); ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(spooler::EnsureDefaultPrinter());
+    ASSERT_TRUE(registration::EnsureDefaultPrinter());
   }
   void TearDown() override {
     // Whatever still runs of the status monitor is closed as the desktop would close it.
@@ -85,7 +86,7 @@ class StatusMonitorProcess : public RootTest {
   void StartPrinter(const std::vector<std::string>& args = {}) {
     fs::create_directories(Path("sim"));
     sim_ = std::make_unique<SimProcess>(Path("sim"), args);
-    ASSERT_TRUE(ports::SetPortTarget(spooler::kDefaultPortName, sim_->Target()));
+    ASSERT_TRUE(ports::SetPortTarget(registration::kSimulatorPort, sim_->Target()));
   }
 
   // Gives the running status monitor its next action.
@@ -246,7 +247,7 @@ TEST_F(StatusMonitorProcess, ASecondCopyEndsAtOnceAndWithoutAPrinterTheUserIsTol
 
   HANDLE printer = nullptr;
   const PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(spooler::kDefaultPrinterName.data(), &printer, &admin));
+  ASSERT_TRUE(OpenPrinterW(registration::kPrinterName.data(), &printer, &admin));
   ASSERT_TRUE(DeletePrinter(printer));
   ClosePrinter(printer);
   const auto alone = RunProgram("Marvosm", {"--script", "-"});
