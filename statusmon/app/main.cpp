@@ -12,6 +12,7 @@
 
 #include "base/error_text.h"
 #include "base/utf16.h"
+#include "lm/exchange/status_monitor.h"
 #include "platform/ipc/glib_message_loop.h"
 #include "platform/ipc/window.h"
 #include "statusmon/app/headless_desktop.h"
@@ -67,7 +68,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
       rest.push_back(args[i]);
     }
   }
-  if (rest.size() == 1 && rest[0] == kMonitorStartArg) {
+  if (rest.size() == 1 && rest[0] == marvo::kStartedByMonitorArg) {
     options.startedByMonitor = true;
   } else if (!rest.empty()) {
     *why = "unexpected argument \"" + rest[0] + "\"";

@@ -36,9 +36,6 @@ constexpr int kClose = 1016;
 constexpr UINT WM_SM_OFFLINE = WM_USER + 4;
 constexpr WPARAM kFromStatusMonitor = 103;
 
-// The command-line argument of a start by the language monitor.
-inline constexpr std::string_view kMonitorStartArg = "PL5168";
-
 class StatusMonitor {
  public:
   struct Services {
