@@ -1,13 +1,12 @@
 #include "statusmon/app/main_window.h"
 
+#include "base/utf16.h"
 #include "lm/exchange/status_monitor.h"
 #include "platform/ipc/window.h"
 
 namespace marvo::statusmon {
 namespace {
 
-constexpr char16_t kClassName[] = u"Marvo StatusMonitor";
-constexpr char16_t kTitle[] = u"Marvo Status Monitor";
 constexpr char16_t kMenuName[] = u"MyFirstMenu";
 
 // The one main window of the process.
@@ -43,9 +42,11 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, FrontEndMessages frontEnd) {
   g_target = {&monitor, &host, std::move(frontEnd)};
-  const WNDCLASSW windowClass{0, &MainWindowProc, kMenuName, kClassName};
+  // The names the language monitor and the relay find the window by.
+  const std::u16string className = Utf8ToUtf16(kStatusMonitorClass), title = Utf8ToUtf16(kStatusMonitorTitle);
+  const WNDCLASSW windowClass{0, &MainWindowProc, kMenuName, className.c_str()};
   if (!RegisterClassW(&windowClass)) return nullptr;
-  return CreateWindowExW(0, kClassName, kTitle, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, className.c_str(), title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool StatusMonitorRunning() { return FindWindowA(kStatusMonitorClass, kStatusMonitorTitle) != nullptr; }
