@@ -136,10 +136,13 @@ void CentredText(cairo_t* cr, double cx, double cy, double size, std::string_vie
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t extents;
+  cairo_font_extents_t font;
   const std::string s(text);
   cairo_text_extents(cr, s.c_str(), &extents);
+  cairo_font_extents(cr, &font);
   Set(cr, colour);
-  cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing, cy - extents.height / 2 - extents.y_bearing);
+  // Centred on the font's own height, so that labels with and without descenders sit alike.
+  cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing, cy + (font.ascent - font.descent) / 2);
   cairo_show_text(cr, s.c_str());
 }
 
