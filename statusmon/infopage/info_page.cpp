@@ -18,6 +18,7 @@
 #include "platform/spooler/spooler.h"
 #include "statusmon/infopage/host_facts.h"
 #include "statusmon/model/sm_texts.h"
+#include "statusmon/program/printer_queries.h"
 
 namespace marvo::statusmon {
 namespace {
@@ -26,11 +27,12 @@ namespace ex = exchange;
 namespace fs = std::filesystem;
 
 constexpr std::u16string_view kDocumentName = u"Marvo Information Page";
-constexpr std::u16string_view kDriverName = u"Olvane Marvo";
 constexpr std::u16string_view kPrintMode = u"GDI";
 // The printer family's USB vendor id, as the page prints it.
 constexpr std::u16string_view kUsbVendorId = u"0x2B4C";
 constexpr uint32_t kAfterBlankPageMs = 1000;
+// How long the page waits for the empty page to reach the printer, and how often it looks.
+constexpr uint32_t kBlankPageSentMs = 10000, kQueueLookMs = 100;
 constexpr uint32_t kRereadMs = 100;
 
 // Positions on the page, in millimetres.
@@ -133,20 +135,22 @@ void DrawLines(HDC dc, const std::vector<InfoLine>& lines) {
   for (HFONT font : {title, text, heading}) DeleteObject(font);
 }
 
-bool PrintDocument(HDC dc, const std::vector<InfoLine>* lines) {
+// Prints one page (empty without lines) as a document; its job's id, or 0 when it failed.
+uint32_t PrintDocument(HDC dc, const std::vector<InfoLine>* lines) {
   const std::u16string name(kDocumentName);
   const DOCINFOW info{sizeof(DOCINFOW), name.c_str(), nullptr, nullptr, 0};
-  if (StartDocW(dc, &info) <= 0) return false;
+  const int job = StartDocW(dc, &info);
+  if (job <= 0) return 0;
   if (StartPage(dc) <= 0) {
     AbortDoc(dc);
-    return false;
+    return 0;
   }
   if (lines) DrawLines(dc, *lines);
   if (EndPage(dc) <= 0) {
     AbortDoc(dc);
-    return false;
+    return 0;
   }
-  return EndDoc(dc) > 0;
+  return EndDoc(dc) > 0 ? static_cast<uint32_t>(job) : 0;
 }
 
 // The spooler here is no service: its despooler runs in `marvo despool`, started for the printer
@@ -240,10 +244,16 @@ void InfoPage::Print(std::u16string_view printer) {
               << LastErrorText() << '\n';
     return;
   }
-  // An empty page first, as a document of its own, then the page itself.
-  bool printed = PrintDocument(dc, nullptr);
+  // An empty page first, as a document of its own: sending it has the language monitor read the
+  // printer's status record, so the page shows the printer's values as they are now. A printer
+  // that does not take it within a while gets the page with the values last known.
+  const uint32_t blank = PrintDocument(dc, nullptr);
+  bool printed = blank != 0;
   if (printed) {
+    SendQueue(name);
     host_.Sleep(kAfterBlankPageMs);
+    for (uint32_t waited = 0; waited < kBlankPageSentMs && JobQueued(name, blank); waited += kQueueLookMs)
+      host_.Sleep(kQueueLookMs);
     InfoFacts facts{host_.Now(),
                     Utf8ToUtf16(InstalledDriverVersion(platform::KnownFolder(platform::Folder::Windows) / "inf")),
                     info->portName,
@@ -255,13 +265,13 @@ void InfoPage::Print(std::u16string_view printer) {
     const auto lines = InfoPageLines(
         facts, [this](const char* key) { return ReadValue(host_, key); },
         [&random] { return static_cast<uint8_t>(random()); });
-    printed = PrintDocument(dc, &lines);
+    printed = PrintDocument(dc, &lines) != 0;
   }
   if (!printed)
     std::cerr << "Marvosm: the information page is not printed on " << Utf16ToUtf8(name) << ": " << LastErrorText()
               << '\n';
   DeleteDC(dc);
-  SendQueue(name);
+  if (printed) SendQueue(name);
 }
 
 }  // namespace marvo::statusmon

@@ -75,6 +75,13 @@ std::optional<std::vector<QueuedJob>> PrinterJobs(std::u16string_view name) {
   return queue;
 }
 
+bool JobQueued(std::u16string_view name, uint32_t jobId) {
+  const Printer printer(name, PRINTER_ACCESS_USE);
+  if (!printer.Get()) return false;
+  const auto job = spooler::GetJob(printer.Get(), jobId);
+  return job && !(job->status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED));
+}
+
 bool SetSpoolerStatus(std::u16string_view name, uint32_t status) {
   const Printer printer(name, PRINTER_ALL_ACCESS);
   return printer.Get() && SetPrinterW(printer.Get(), 0, reinterpret_cast<uint8_t*>(&status), PRINTER_CONTROL_SET_STATUS);

@@ -33,6 +33,8 @@ PrinterCheck CheckPrinter(std::u16string_view printer);
 
 // The printer's queue; nothing when the printer can't be opened or its jobs listed.
 std::optional<std::vector<QueuedJob>> PrinterJobs(std::u16string_view printer);
+// Whether the job is still in the printer's queue, not yet printed.
+bool JobQueued(std::u16string_view printer, uint32_t jobId);
 // Sets the status the spooler shows for the printer (PRINTER_STATUS_* bits); false when the
 // printer can't be opened with administer access.
 bool SetSpoolerStatus(std::u16string_view printer, uint32_t status);
