@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  // One status monitor a session: a second start ends at once.
-  if (StatusMonitorRunning()) return 0;
+  // One status monitor a session: a second start ends at once. A user who starts it again wants
+  // to see it: the running one brings its window forward (the language monitor's start does not).
+  if (StatusMonitorRunning(!options->startedByMonitor)) return 0;
   if (options->script) return RunScripted(*options);
   if (auto desktop = GtkDesktop::Open()) return RunWindowed(*options, *desktop);
   // Without a display the program still follows the printer for the language monitor.

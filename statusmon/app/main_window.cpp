@@ -28,6 +28,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LM_STATUS: monitor.OnStatus(wParam, lParam); return 0;
     case WM_SM_OFFLINE: monitor.OnOffline(); return 0;
     case WM_LM_JOBEND: monitor.OnJobEnd(); return 0;
+    case WM_SM_RAISE: monitor.OnRaise(); return 0;
     case WM_TIMER: monitor.OnTimer(wParam); return 0;
     case WM_CLOSE: monitor.OnSystemClose(); return 0;
     case WM_DESTROY:
@@ -49,6 +50,10 @@ HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, FrontEndMessages
   return CreateWindowExW(0, className.c_str(), title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool StatusMonitorRunning() { return FindWindowA(kStatusMonitorClass, kStatusMonitorTitle) != nullptr; }
+bool StatusMonitorRunning(bool raise) {
+  const HWND running = FindWindowA(kStatusMonitorClass, kStatusMonitorTitle);
+  if (running && raise) PostMessageW(running, WM_SM_RAISE, kFromStatusMonitor, 0);
+  return running != nullptr;
+}
 
 }  // namespace marvo::statusmon

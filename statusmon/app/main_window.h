@@ -17,7 +17,8 @@ using FrontEndMessages = std::function<bool(UINT message, WPARAM wParam, LPARAM 
 // Registers the class and creates the window for `monitor`. Null when the window can't be made.
 HWND CreateMainWindow(StatusMonitor& monitor, WindowHost& host, FrontEndMessages frontEnd = {});
 
-// Whether a status monitor's main window exists already (in this session).
-bool StatusMonitorRunning();
+// Whether a status monitor's main window exists already (in this session); with `raise`, that
+// program is asked to bring its status window forward.
+bool StatusMonitorRunning(bool raise);
 
 }  // namespace marvo::statusmon

@@ -178,19 +178,32 @@ void StatusMonitor::Switch(StatusValue status) {
       const bool printingWithoutTonerLow = status.Is(S::kPrinterState, S::kPrinting) && !tonerLow_;
       open = !quietState && !printingWithoutTonerLow;
     }
-    if (open) {
-      window_.open = true;
-      window_.minimised = false;
-      s_.desktop.OpenWindow();
-      s_.host.SetTimer(timer::kIdle, kIdleInterval);
-      s_.host.SetTimer(timer::kAdvice, kAdviceInterval);
-    }
+    if (open) OpenStatusWindow();
   }
   if (!animating_) {
     s_.host.SetTimer(timer::kAnimation, kAnimationInterval);
     animating_ = true;
   }
   SetDisplay(status);
+}
+
+void StatusMonitor::OpenStatusWindow() {
+  window_.open = true;
+  window_.minimised = false;
+  s_.desktop.OpenWindow();
+  s_.host.SetTimer(timer::kIdle, kIdleInterval);
+  s_.host.SetTimer(timer::kAdvice, kAdviceInterval);
+}
+
+void StatusMonitor::OnRaise() {
+  if (closing_ || displayed_.code == 0) return;
+  if (window_.open) {
+    window_.minimised = false;
+    s_.desktop.BringToFront();
+  } else {
+    OpenStatusWindow();
+  }
+  Show();
 }
 
 void StatusMonitor::SetDisplay(StatusValue status) {

@@ -34,6 +34,8 @@ constexpr int kClose = 1016;
 
 // Offline after the debounce (wParam 103, lParam 126).
 constexpr UINT WM_SM_OFFLINE = WM_USER + 4;
+// A second start by the user asks the running program for its window (wParam 103).
+constexpr UINT WM_SM_RAISE = WM_USER + 5;
 constexpr WPARAM kFromStatusMonitor = 103;
 
 class StatusMonitor {
@@ -55,6 +57,9 @@ class StatusMonitor {
   void OnStatus(WPARAM wParam, LPARAM lParam);
   void OnOffline();
   void OnJobEnd();
+  // The user started the program again: the status window comes forward, opened when it was not,
+  // with what is displayed.
+  void OnRaise();
   void OnTimer(UINT_PTR id);
   void OnDestroy();
   // The status window's buttons, and its closing by the desktop (the window manager's close).
@@ -71,6 +76,7 @@ class StatusMonitor {
   void Process(StatusValue status);
   bool AutoCloses(StatusValue status) const;
   void Switch(StatusValue status);
+  void OpenStatusWindow();
   void SetDisplay(StatusValue status);
   void RefreshJobFields(StatusValue status);
   void MirrorToSpooler(StatusValue status);

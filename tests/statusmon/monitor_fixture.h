@@ -103,6 +103,7 @@ class MonitorTest : public marvo::test::RootTest {
     if (message == WM_LM_STATUS) monitor_->OnStatus(wParam, lParam);
     if (message == WM_SM_OFFLINE) monitor_->OnOffline();
     if (message == WM_LM_JOBEND) monitor_->OnJobEnd();
+    if (message == WM_SM_RAISE) monitor_->OnRaise();
     if (message == WM_TIMER) monitor_->OnTimer(wParam);
   }
   // The language monitor posts a status.

@@ -338,5 +338,21 @@ TEST_F(StatusMonitorProgram, MinimiseAndAboutGoToTheDesktop) {
   EXPECT_TRUE(host_.quit);
 }
 
+TEST_F(StatusMonitorProgram, StartingItAgainBringsTheWindowForward) {
+  Start(true);
+  Status(kReady);
+  ASSERT_EQ(desktop_.opened, 0);
+  Dispatch(WM_SM_RAISE, kFromStatusMonitor, 0);
+  EXPECT_EQ(desktop_.opened, 1);
+  EXPECT_TRUE(Shown().open);
+  EXPECT_EQ(Shown().statusText, u"Ready");
+  EXPECT_TRUE(host_.timers.count(timer::kIdle)) << "the idle countdown runs for the window";
+
+  Click(button::kMini);
+  Dispatch(WM_SM_RAISE, kFromStatusMonitor, 0);
+  EXPECT_EQ(desktop_.raised, 1);
+  EXPECT_FALSE(Shown().minimised);
+}
+
 }  // namespace
 }  // namespace marvo::statusmon::test

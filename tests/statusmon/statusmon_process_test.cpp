@@ -234,13 +234,22 @@ TEST_F(StatusMonitorProcess, PrintInfoPagePrintsAPageTheSimulatorDecodes) {
   EXPECT_EQ(monitor.Stop(), 0);
 }
 
-TEST_F(StatusMonitorProcess, ASecondCopyEndsAtOnceAndWithoutAPrinterTheUserIsTold) {
+TEST_F(StatusMonitorProcess, ASecondCopyEndsAtOnceRaisingTheFirstAndWithoutAPrinterTheUserIsTold) {
   StartPrinter();
   ChildProcess first({Path("bin/Marvosm").string()});
   ASSERT_TRUE(WaitForWindow("Ready", 30s)) << Output();
+  Say("click 1008");
+  const auto minimised = [this] {
+    const auto lines = Lines();
+    return !lines.empty() && lines.back().value("window", "") == "minimised";
+  };
+  for (int i = 0; i < 500 && !minimised(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(minimised()) << Output();
   const auto second = RunProgram("Marvosm", {"--script", "-"});
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.out, "");
+  for (int i = 0; i < 500 && minimised(); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(Lines().back().value("window", ""), "shown") << "the running copy brings its window forward";
   Say("click 208");
   EXPECT_TRUE(Ends(Started().back()));
   EXPECT_EQ(first.Stop(), 0);
