@@ -26,6 +26,14 @@ set_target_properties(ghostscript::gs PROPERTIES
   IMPORTED_LOCATION ${GS_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${GS_INCLUDE_DIR})
 
+# Debian's libcups2-dev ships no pkg-config file.
+find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
+find_library(CUPS_LIBRARY NAMES cups REQUIRED)
+add_library(cups::cups UNKNOWN IMPORTED)
+set_target_properties(cups::cups PROPERTIES
+  IMPORTED_LOCATION ${CUPS_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
+
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt, so a module's parts
 # join the build by existing.
 function(marvo_add_subfolders)

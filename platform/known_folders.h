@@ -22,8 +22,14 @@ enum class Folder {
 };
 
 std::filesystem::path Root();
+// The machine's root, whoever asks: $MARVO_ROOT when set, else /var/lib/marvo (root's own).
+// Services of the print system that run as users of their own (the CUPS filter and backend) keep
+// their files below it.
+std::filesystem::path MachineRoot();
 // The folder's path; the folder is created when missing, as Windows' own folders always exist.
 std::filesystem::path KnownFolder(Folder folder);
+// The folder's path below another root, without creating anything.
+std::filesystem::path KnownFolderBelow(const std::filesystem::path& root, Folder folder);
 // Appends a Windows-style relative path ("\Olvane\Marvo", "3\Marvoui.dat") to a folder:
 // back-slashes become separators and leading separators are dropped.
 std::filesystem::path JoinWinPath(const std::filesystem::path& base, std::string_view relative);

@@ -13,11 +13,21 @@
 namespace marvo::exchange {
 namespace fs = std::filesystem;
 
+namespace {
+constexpr char kSharedFolder[] = "\\Olvane\\Marvo";
+constexpr char kFileName[] = "Marvosm.dat";
+}  // namespace
+
 fs::path FolderPath() {
-  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData), "\\Olvane\\Marvo");
+  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData), kSharedFolder);
 }
 
-fs::path FilePath() { return FolderPath() / "Marvosm.dat"; }
+fs::path FilePath() { return FolderPath() / kFileName; }
+
+fs::path FilePathBelow(const fs::path& root) {
+  return platform::JoinWinPath(platform::KnownFolderBelow(root, platform::Folder::CommonAppData), kSharedFolder) /
+         kFileName;
+}
 
 namespace {
 // Makes one folder open to every user when it is missing; an existing folder is left alone.

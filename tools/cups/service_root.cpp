@@ -1,0 +1,113 @@
+#include "tools/cups/service_root.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "common/utf16.h"
+#include "lm/exchange/exchange_file.h"
+#include "platform/despooler/monitor_library.h"
+#include "platform/known_folders.h"
+#include "platform/last_error.h"
+#include "platform/spooler/spooler.h"
+
+namespace marvo::cups {
+namespace fs = std::filesystem;
+
+namespace {
+
+// MARVO_ROOT set for a while, then given back.
+class RootSwitch {
+ public:
+  explicit RootSwitch(const fs::path& root) {
+    if (const char* old = std::getenv("MARVO_ROOT")) previous_ = old;
+    setenv("MARVO_ROOT", root.c_str(), 1);
+  }
+  ~RootSwitch() {
+    if (previous_) {
+      setenv("MARVO_ROOT", previous_->c_str(), 1);
+    } else {
+      unsetenv("MARVO_ROOT");
+    }
+  }
+  RootSwitch(const RootSwitch&) = delete;
+  RootSwitch& operator=(const RootSwitch&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+bool Fail(std::string* why, std::string reason) {
+  *why = std::move(reason);
+  return false;
+}
+
+std::string ErrorText() { return "error " + std::to_string(GetLastError()); }
+
+// The printer, its driver's language monitor (which writes its registry key when it starts) and
+// the shared data folder, below the current root.
+bool SetUpSpooler(std::string* why) {
+  if (!spooler::EnsureDefaultPrinter()) return Fail(why, "cannot add the printer (" + ErrorText() + ")");
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(std::u16string(spooler::kDefaultPrinterName).c_str(), &printer, nullptr)) {
+    return Fail(why, "cannot open the printer (" + ErrorText() + ")");
+  }
+  const auto driver = spooler::GetPrinterDriver(printer);
+  ClosePrinter(printer);
+  if (!driver) return Fail(why, "cannot read the printer's driver (" + ErrorText() + ")");
+  if (!despooler::LanguageMonitor(driver->monitorName, why)) return false;
+  if (!exchange::EnsureFolders()) return Fail(why, "cannot make the shared data folder (" + ErrorText() + ")");
+  return true;
+}
+
+// Hands the tree to the user, links included as links; the shared data folder keeps its mode.
+bool GiveTo(const fs::path& root, const std::string& user, std::string* why) {
+  const passwd* entry = getpwnam(user.c_str());
+  if (!entry) return Fail(why, "there is no user " + user + " (the CUPS user) on this machine");
+  const auto give = [&](const fs::path& path) { return ::lchown(path.c_str(), entry->pw_uid, entry->pw_gid) == 0; };
+  std::error_code ec;
+  bool given = give(root);
+  for (auto it = fs::recursive_directory_iterator(root, ec); given && !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    given = give(it->path());
+  }
+  if (!given || ec) return Fail(why, "cannot give " + root.string() + " to the user " + user);
+  return true;
+}
+
+}  // namespace
+
+fs::path ServiceRoot() { return platform::MachineRoot() / "cups"; }
+
+fs::path EnterServiceRoot() {
+  const fs::path root = ServiceRoot();
+  setenv("MARVO_ROOT", root.c_str(), 1);
+  return root;
+}
+
+bool ServiceReady(std::string* why) {
+  if (spooler::EnsureDefaultPrinter()) return true;
+  return Fail(why, "the Marvo print service in " + platform::Root().string() + " is not set up (" + ErrorText() +
+                       "): run 'marvo cups install' as root");
+}
+
+bool PrepareServiceRoot(const std::string& user, std::string* why) {
+  const fs::path root = ServiceRoot();
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return Fail(why, "cannot make " + root.string() + ": " + ec.message());
+  bool ready = false;
+  {
+    RootSwitch inside(root);
+    ready = SetUpSpooler(why);
+  }
+  if (!ready) {
+    *why = "cannot set up the print service in " + root.string() + ": " + *why;
+    return false;
+  }
+  return GiveTo(root, user, why);
+}
+
+}  // namespace marvo::cups
