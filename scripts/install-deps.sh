@@ -12,6 +12,7 @@ packages=(
   libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
+  libcups2-dev cups-daemon cups-client cups-filters
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.

@@ -31,6 +31,7 @@ struct OpenDocument {
   std::string dataFile;  // the spool file, or the temporary file of an output file
   std::string output;    // the output file's final name; empty for a spooled job
   bool inPlace = false;  // the output is written directly (it is no regular file)
+  int givenFd = -1;      // the caller's descriptor the output goes to, when there is one
   int fd = -1;
   bool inPage = false;
   uint32_t pages = 0;
@@ -143,6 +144,10 @@ uint32_t OpenDataFile(OpenDocument& document) {
     std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
     document.dataFile = (platform::KnownFolder(platform::Folder::Spool) / name).string();
     document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } else if (document.givenFd >= 0) {
+    document.inPlace = true;
+    document.dataFile = document.output;
+    document.fd = ::fcntl(document.givenFd, F_DUPFD_CLOEXEC, 0);
   } else if (IsStreamOutput(document.output)) {
     document.inPlace = true;
     document.dataFile = document.output;
@@ -233,18 +238,19 @@ bool NoDocument(HANDLE printer) {
   return Report(FindPrinterHandle(printer) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
 }
 
-}  // namespace
-
-uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
-  if (level != 1) return RefuseJob(ERROR_INVALID_LEVEL);
-  const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(info);
+// Starts a document on the handle: to its spool file, to the output file it names or, with a
+// descriptor, to that.
+uint32_t StartDocument(HANDLE printer, const DOC_INFO_1W* doc, int descriptor) {
   if (!doc || !doc->pDocName) return RefuseJob(ERROR_INVALID_PARAMETER);
   const auto printerInfo = GetPrinterInfo2(printer);  // checks the handle
   if (!printerInfo) return 0;
   if (DocumentOf(printer)) return RefuseJob(ERROR_BUSY);
 
   auto document = std::make_shared<OpenDocument>();
-  if (doc->pOutputFile && *doc->pOutputFile) {
+  if (descriptor >= 0) {
+    document->givenFd = descriptor;
+    document->output = "/dev/fd/" + std::to_string(descriptor);
+  } else if (doc->pOutputFile && *doc->pOutputFile) {
     document->output = std::filesystem::absolute(marvo::Utf16ToUtf8(doc->pOutputFile)).string();
   }
   JobInfo job;
@@ -281,6 +287,20 @@ uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
   Discard(*document);
   ForgetJob(job.id);
   return RefuseJob(ERROR_BUSY);
+}
+
+}  // namespace
+
+uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
+  if (level != 1) return RefuseJob(ERROR_INVALID_LEVEL);
+  return StartDocument(printer, reinterpret_cast<const DOC_INFO_1W*>(info), -1);
+}
+
+uint32_t marvo::spooler::StartDocOnDescriptor(HANDLE printer, std::u16string_view docName, int fd) {
+  if (fd < 0) return RefuseJob(ERROR_INVALID_PARAMETER);
+  std::u16string name(docName), datatype = u"RAW";
+  const DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
+  return StartDocument(printer, &doc, fd);
 }
 
 bool StartPagePrinter(HANDLE printer) {

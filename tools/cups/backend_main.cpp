@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -99,8 +100,9 @@ int SendJob(int argc, char** argv) {
   const auto tap = cups::MonitorTap::Start(state, &why);
   if (!tap) return Fail(why, CUPS_BACKEND_FAILED);
   const bool fromFile = argc == 7;
-  const despooler::JobToSend job{Number(argv[1]),     printerName,       port->portName, driver->monitorName,
-                                 Utf8ToUtf16(argv[3]), fromFile ? argv[6] : "/dev/stdin"};
+  const despooler::JobToSend job{Number(argv[1]),     printerName, port->portName,
+                                 driver->monitorName,  Utf8ToUtf16(argv[3]),
+                                 fromFile ? argv[6] : "standard input", fromFile ? -1 : 0};
   despooler::SendWatch watch;
   watch.steer = [&] {
     ReportToner(state);
@@ -132,6 +134,9 @@ int main(int argc, char** argv) {
   }
   // The backend's stdout reaches no printer; the libraries' traces go to the log with the rest.
   ::dup2(2, 1);
+  // The shared exchange file is rewritten whole by whoever changes a key, keeping the mode it has:
+  // it must be readable by every user from the start (CUPS gives backends the umask 077).
+  ::umask(022);
   struct sigaction action {};
   action.sa_handler = OnTerminate;
   sigaction(SIGTERM, &action, nullptr);

@@ -53,9 +53,8 @@ std::map<std::string, std::string> QueueDefaults() {
   return cups::PpdDefaults(in);
 }
 
-PrintSettings JobSettings(const cli::PrinterSession& printer, const char* options, int copies) {
-  cli::Args args(cups::SettingsWords(options, QueueDefaults(), copies), cli::SettingsValueOptions(),
-                 cli::SettingsFlagOptions());
+PrintSettings JobSettings(const cli::PrinterSession& printer, const std::vector<std::string>& words) {
+  cli::Args args(words, cli::SettingsValueOptions(), cli::SettingsFlagOptions());
   if (!args.Error().empty()) throw std::runtime_error(args.Error());
   return cli::BuildSettings(args, printer.Info().driverName, printer.Info().devMode, printer.Papers());
 }
@@ -66,10 +65,12 @@ void PagePrinted(int page, const PrintSettings& record) {
 }
 
 // Raster pages cover the whole sheet from its corner, at their own resolution.
-void PrintRaster(gdi::DeviceContext& dc, cups::RasterPages& pages, const PrintSettings& record) {
+void PrintRaster(gdi::DeviceContext& dc, cups::RasterPages& pages, const cups::PageRanges& wanted,
+                 const PrintSettings& record) {
   const GDIINFO& caps = dc.Caps();
   int printed = 0;
-  while (auto page = pages.Next()) {
+  for (int number = 1; auto page = pages.Next(); ++number) {
+    if (!wanted.Wanted(number)) continue;
     const RECTL at{-caps.ptlPhysOffset.x, -caps.ptlPhysOffset.y,
                    -caps.ptlPhysOffset.x + static_cast<LONG>(page->image->Width() * caps.ulLogPixelsX / page->dpiX),
                    -caps.ptlPhysOffset.y + static_cast<LONG>(page->image->Height() * caps.ulLogPixelsY / page->dpiY)};
@@ -78,7 +79,7 @@ void PrintRaster(gdi::DeviceContext& dc, cups::RasterPages& pages, const PrintSe
     }
     PagePrinted(++printed, record);
   }
-  if (printed == 0) throw std::runtime_error("the raster document has no pages");
+  if (printed == 0) throw std::runtime_error("the raster document has no pages to print");
 }
 
 void Print(const char* title, const char* options, int copies, const char* file, int stream) {
@@ -86,19 +87,23 @@ void Print(const char* title, const char* options, int copies, const char* file,
   std::string why;
   if (!cups::ServiceReady(&why)) throw std::runtime_error(why);
   const cli::PrinterSession printer(cli::kDefaultPrinter);
-  const PrintSettings record = JobSettings(printer, options, copies);
+  const cups::JobChoices job = cups::ReadJobOptions(options, QueueDefaults(), copies);
+  const PrintSettings record = JobSettings(printer, job.settings);
   const auto documents = input.IsPdf() ? cli::OpenDocuments({input.PdfFile()}) : std::vector<cli::Document>{};
-  auto dc = printer.OpenDevice(record);
-  if (!dc->StartDoc(Utf8ToUtf16(title), Utf8ToUtf16("/dev/fd/" + std::to_string(stream)))) {
+  auto dc = printer.OpenDevice(record, stream);
+  if (!dc->StartDoc(Utf8ToUtf16(title), u"")) {
     throw std::runtime_error("cannot start the job: " + cli::LastErrorText());
   }
   try {
     if (input.IsPdf()) {
       int page = 0;
       const auto counted = [&](const cli::Document&, int, int) { PagePrinted(++page, record); };
-      if (!cli::PrintPages(*dc, documents, counted)) throw std::runtime_error("a page failed: " + cli::LastErrorText());
+      const auto wanted = [&](int page) { return job.pages.Wanted(page); };
+      if (!cli::PrintPages(*dc, documents, counted, wanted)) {
+        throw std::runtime_error("the document could not be printed: " + cli::LastErrorText());
+      }
     } else {
-      PrintRaster(*dc, input.Raster(), record);
+      PrintRaster(*dc, input.Raster(), job.pages, record);
     }
   } catch (...) {
     dc->AbortDoc();

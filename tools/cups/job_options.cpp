@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <optional>
 #include <stdexcept>
 
@@ -84,6 +85,69 @@ std::vector<std::string> Words(const PpdOption& option, const std::string& given
   return {c.option, typed};
 }
 
+// CUPS's standard options that ask for one of the printer's options, value by value.
+struct StandardOption {
+  const char* name;
+  const char* option;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+const std::vector<StandardOption>& StandardOptions() {
+  static const std::vector<StandardOption> standard = {
+      {"sides", "ManualDuplex",
+       {{"one-sided", "False"}, {"two-sided-long-edge", "True"}, {"two-sided-short-edge", "True"}}},
+      {"number-up", "PagesPerSheet", {{"1", "1"}, {"2", "2"}, {"4", "4"}, {"9", "9"}}},
+      {"number-up-layout", "SheetLayout",
+       {{"lrtb", "RightDown"}, {"tblr", "DownRight"}, {"rltb", "LeftDown"}, {"tbrl", "DownLeft"}}},
+      {"page-border", "PageFrame",
+       {{"none", "None"}, {"single", "Solid"}, {"single-thick", "Solid"}, {"double", "Solid"}, {"double-thick", "Solid"}}},
+  };
+  return standard;
+}
+
+// The printer option's value that a standard option of the job asks for, if any.
+std::optional<std::string> StandardValue(const JobOptions& job, const PpdOption& option) {
+  for (const StandardOption& standard : StandardOptions()) {
+    if (standard.option != option.keyword) continue;
+    const auto value = job.Get(standard.name);
+    if (!value) return std::nullopt;
+    for (const auto& [given, choice] : standard.values) {
+      if (given == Lower(*value)) return choice;
+    }
+    std::string allowed;
+    for (const auto& entry : standard.values) allowed += (allowed.empty() ? "" : ", ") + entry.first;
+    throw std::runtime_error(std::string(standard.name) + "=" + *value + " is not offered by this printer (" +
+                             standard.name + " takes " + allowed + ")");
+  }
+  return std::nullopt;
+}
+
+// "1-3,7,10-": the ranges, each from its first to its last page (an open end runs to the last).
+PageRanges ParsePageRanges(const std::string& text) {
+  PageRanges pages;
+  const auto number = [&](std::string_view digits, int fallback) {
+    if (digits.empty() && fallback > 0) return fallback;
+    int n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (error != std::errc() || end != digits.data() + digits.size() || n < 1) {
+      throw std::runtime_error("page-ranges=" + text + " is not a list of pages such as 1-3,7,10-");
+    }
+    return n;
+  };
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    const std::string_view item = std::string_view(text).substr(start, end - start);
+    const size_t dash = item.find('-');
+    if (item.empty() || item == "-") number("", 0);  // refused as no page
+    const int first = number(item.substr(0, dash), dash == std::string_view::npos ? -1 : 1);
+    const int last = dash == std::string_view::npos ? first : number(item.substr(dash + 1), INT_MAX);
+    if (first > last) throw std::runtime_error("page-ranges=" + text + " has a range that ends before it starts");
+    pages.ranges.emplace_back(first, last);
+    start = end + 1;
+  }
+  return pages;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> PpdDefaults(std::istream& ppd) {
@@ -100,28 +164,33 @@ std::map<std::string, std::string> PpdDefaults(std::istream& ppd) {
   return defaults;
 }
 
-std::vector<std::string> SettingsWords(const std::string& options, const std::map<std::string, std::string>& defaults,
-                                       int copies) {
+bool PageRanges::Wanted(int page) const {
+  return ranges.empty() || std::any_of(ranges.begin(), ranges.end(),
+                                       [&](const auto& r) { return page >= r.first && page <= r.second; });
+}
+
+JobChoices ReadJobOptions(const std::string& options, const std::map<std::string, std::string>& defaults,
+                          int copies) {
   const JobOptions job(options);
-  std::vector<std::string> words;
+  JobChoices choices;
   for (const PpdOption& option : PrinterOptions()) {
     std::optional<std::string> value = job.Get(option.keyword.c_str());
-    if (!value && option.keyword == "ManualDuplex") {
-      if (const auto sides = job.Get("sides")) value = sides->starts_with("two-sided") ? "True" : "False";
-    }
+    if (!value) value = StandardValue(job, option);
     if (!value) {
       const auto found = defaults.find(option.keyword);
       value = found != defaults.end() ? found->second : option.defaultChoice;
     }
-    for (std::string& word : Words(option, *value)) words.push_back(std::move(word));
+    for (std::string& word : Words(option, *value)) choices.settings.push_back(std::move(word));
   }
-  if (copies != 1) words.insert(words.end(), {"--copies", std::to_string(copies)});
+  if (copies != 1) choices.settings.insert(choices.settings.end(), {"--copies", std::to_string(copies)});
   const auto collate = job.Get("Collate");
   const auto handling = job.Get("multiple-document-handling");
   if ((collate && BooleanKeyword(*collate) == "True") || handling == "separate-documents-collated-copies") {
-    words.push_back("--collate");
+    choices.settings.push_back("--collate");
   }
-  return words;
+  if (job.Get("outputorder") == "reverse") choices.settings.push_back("--reverse");
+  if (const auto ranges = job.Get("page-ranges")) choices.pages = ParsePageRanges(*ranges);
+  return choices;
 }
 
 }  // namespace marvo::cups

@@ -6,6 +6,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace marvo::cups {
@@ -13,12 +14,24 @@ namespace marvo::cups {
 // The choices a PPD marks as its defaults: "*DefaultPageSize: A4" gives {"PageSize", "A4"}.
 std::map<std::string, std::string> PpdDefaults(std::istream& ppd);
 
-// The marvo print option words for a job: `options` as CUPS passes them to a filter
-// ("PageSize=A4 PagesPerSheet=4 ..."), over `defaults`, with `copies` copies. Options the printer
-// does not know are left to CUPS; "sides" asks for the manual duplex, "Collate" (or collated
-// multiple-document-handling) for collated copies. Throws std::runtime_error naming the option
-// when a value is not one of the printer's.
-std::vector<std::string> SettingsWords(const std::string& options, const std::map<std::string, std::string>& defaults,
-                                       int copies);
+// The pages of a document a job asks for ("page-ranges=1-3,7,10-"); empty: every page.
+struct PageRanges {
+  std::vector<std::pair<int, int>> ranges;  // first and last page, from 1
+  bool Wanted(int page) const;
+};
+
+struct JobChoices {
+  std::vector<std::string> settings;  // the marvo print options
+  PageRanges pages;
+};
+
+// What a job asks for: `options` as CUPS passes them to a filter ("PageSize=A4 PagesPerSheet=4
+// ..."), over `defaults`, with `copies` copies. CUPS's standard options that the driver's own
+// features carry out ask for them: "sides" the manual duplex, "number-up", "number-up-layout" and
+// "page-border" the pages per sheet, "outputorder=reverse" the reverse order, "Collate" (or
+// collated multiple-document-handling) collated copies; a printer option named in the job wins
+// over them. Other options are left to CUPS. Throws std::runtime_error naming the option when a
+// value is not one of the printer's.
+JobChoices ReadJobOptions(const std::string& options, const std::map<std::string, std::string>& defaults, int copies);
 
 }  // namespace marvo::cups

@@ -9,15 +9,18 @@
 namespace marvo::cups {
 namespace {
 
-// The filter's MIME type for the printer's job stream, and what the filter takes: PDF after CUPS's
-// own page handling (page ranges, copies of documents, CUPS's N-up), and raster pages from CUPS's
-// image and PostScript converters or from IPP clients. PDF costs more so that images take the
-// raster road, where CUPS scales them to the page.
+// The filter's MIME type for the printer's job stream, and what the filter takes: PDF as it comes
+// (the driver does copies, N-up and the rest itself, and the pages print as `marvo print` prints
+// them), and raster pages from CUPS's image converters or from IPP clients. PDF costs more so that
+// images take the raster road, where CUPS scales them to the page.
 constexpr char kStreamType[] = "application/vnd.olvane-marvo";
 constexpr struct {
   const char* type;
   int cost;
-} kInputs[] = {{"application/vnd.cups-pdf", 50}, {"application/vnd.cups-raster", 0}, {"image/pwg-raster", 0}};
+} kInputs[] = {{"application/pdf", 50},
+               {"application/vnd.cups-pdf", 50},
+               {"application/vnd.cups-raster", 0},
+               {"image/pwg-raster", 0}};
 
 std::string Points(double hundredthsMm) {
   char text[32];

@@ -30,7 +30,8 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
   return documents;
 }
 
-bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done) {
+bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
+                const PageWanted& wanted) {
   const GDIINFO& caps = dc.Caps();
   const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX),
                                         static_cast<double>(caps.ulLogPixelsY), caps.ptlPhysOffset};
@@ -39,12 +40,14 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, 
   for (const Document& document : documents) {
     if (const auto* pdf = std::get_if<std::shared_ptr<inputs::PdfDocument>>(&document.content)) {
       for (int i = 0; i < (*pdf)->Pages(); ++i) {
+        if (wanted && !wanted(i + 1)) continue;
         if (!dc.StartPage() || !dc.Record((*pdf)->PageCommand(i, placement)) || !dc.EndPage()) return false;
         if (done) done(document, i + 1, (*pdf)->Pages());
         ++printed;
       }
       continue;
     }
+    if (wanted && !wanted(1)) continue;
     const auto& image = std::get<inputs::Image>(document.content);
     const RECTL at{0, 0, image->Width(), image->Height()};
     if (!dc.StartPage() || !dc.DrawImage(image, at) || !dc.EndPage()) return false;

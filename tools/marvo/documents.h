@@ -27,9 +27,13 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files);
 // Told after each page: the document, the page's number in it (from 1) and its page count.
 using PageDone = std::function<void(const Document& document, int page, int pages)>;
 
+// Which pages of a document to print, by number (from 1); empty: all of them.
+using PageWanted = std::function<bool(int page)>;
+
 // Prints the documents' pages on the device context's open document: a PDF page at its true size
 // from the paper's corner, an image one pixel a dot from the printable area's corner. False (the
 // last error set) when a page fails, or when there was no page at all.
-bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done);
+bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
+                const PageWanted& wanted = {});
 
 }  // namespace marvo::cli
