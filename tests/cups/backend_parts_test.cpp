@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "support/temp_root.h"
 #include "tools/cups/device_uri.h"
 #include "tools/cups/printer_state.h"

@@ -20,7 +20,8 @@
 #include <iostream>
 #include <mutex>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/despooler/job_sender.h"
 #include "platform/ports/port_table.h"
@@ -88,12 +89,15 @@ int SendJob(int argc, char** argv) {
   if (!cups::ServiceReady(&why)) return Fail(why, CUPS_BACKEND_STOP);
   HANDLE printer = nullptr;
   const std::u16string printerName(spooler::kDefaultPrinterName);
-  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return Fail("cannot open the printer", CUPS_BACKEND_STOP);
+  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
+    return Fail("cannot open the printer: " + LastErrorText(), CUPS_BACKEND_STOP);
+  }
   const auto driver = spooler::GetPrinterDriver(printer);
   ClosePrinter(printer);
-  if (!driver) return Fail("cannot read the printer's driver", CUPS_BACKEND_STOP);
+  if (!driver) return Fail("cannot read the printer's driver: " + LastErrorText(), CUPS_BACKEND_STOP);
   if (!port->target.empty() && !ports::SetPortTarget(port->portName, port->target)) {
-    return Fail("cannot bind the port " + Utf16ToUtf8(port->portName) + " to " + port->target, CUPS_BACKEND_FAILED);
+    return Fail("cannot bind the port " + Utf16ToUtf8(port->portName) + " to " + port->target + ": " + LastErrorText(),
+                CUPS_BACKEND_FAILED);
   }
 
   cups::PrinterState state(Line);

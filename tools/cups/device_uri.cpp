@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/ports/port_target.h"
 #include "platform/spooler/spooler.h"
 #include "tools/cups/ppd.h"

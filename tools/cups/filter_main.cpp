@@ -15,7 +15,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "tools/cups/filter_input.h"
 #include "tools/cups/job_options.h"
 #include "tools/cups/service_root.h"
@@ -75,7 +76,7 @@ void PrintRaster(gdi::DeviceContext& dc, cups::RasterPages& pages, const cups::P
                    -caps.ptlPhysOffset.x + static_cast<LONG>(page->image->Width() * caps.ulLogPixelsX / page->dpiX),
                    -caps.ptlPhysOffset.y + static_cast<LONG>(page->image->Height() * caps.ulLogPixelsY / page->dpiY)};
     if (!dc.StartPage() || !dc.DrawImage(page->image, at) || !dc.EndPage()) {
-      throw std::runtime_error("raster page " + std::to_string(printed + 1) + " failed: " + cli::LastErrorText());
+      throw std::runtime_error("raster page " + std::to_string(printed + 1) + " failed: " + LastErrorText());
     }
     PagePrinted(++printed, record);
   }
@@ -92,7 +93,7 @@ void Print(const char* title, const char* options, int copies, const char* file,
   const auto documents = input.IsPdf() ? cli::OpenDocuments({input.PdfFile()}) : std::vector<cli::Document>{};
   auto dc = printer.OpenDevice(record, stream);
   if (!dc->StartDoc(Utf8ToUtf16(title), u"")) {
-    throw std::runtime_error("cannot start the job: " + cli::LastErrorText());
+    throw std::runtime_error("cannot start the job: " + LastErrorText());
   }
   try {
     if (input.IsPdf()) {
@@ -100,7 +101,7 @@ void Print(const char* title, const char* options, int copies, const char* file,
       const auto counted = [&](const cli::Document&, int, int) { PagePrinted(++page, record); };
       const auto wanted = [&](int page) { return job.pages.Wanted(page); };
       if (!cli::PrintPages(*dc, documents, counted, wanted)) {
-        throw std::runtime_error("the document could not be printed: " + cli::LastErrorText());
+        throw std::runtime_error("the document could not be printed: " + LastErrorText());
       }
     } else {
       PrintRaster(*dc, input.Raster(), job.pages, record);
@@ -109,7 +110,7 @@ void Print(const char* title, const char* options, int copies, const char* file,
     dc->AbortDoc();
     throw;
   }
-  if (!dc->EndDoc()) throw std::runtime_error("the job could not be finished: " + cli::LastErrorText());
+  if (!dc->EndDoc()) throw std::runtime_error("the job could not be finished: " + LastErrorText());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/paper_tables.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/resources.h"
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/despooler/monitor_library.h"
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
 #include "platform/spooler/spooler.h"
 
 namespace marvo::cups {
@@ -44,21 +44,19 @@ bool Fail(std::string* why, std::string reason) {
   return false;
 }
 
-std::string ErrorText() { return "error " + std::to_string(GetLastError()); }
-
 // The printer, its driver's language monitor (which writes its registry key when it starts) and
 // the shared data folder, below the current root.
 bool SetUpSpooler(std::string* why) {
-  if (!spooler::EnsureDefaultPrinter()) return Fail(why, "cannot add the printer (" + ErrorText() + ")");
+  if (!spooler::EnsureDefaultPrinter()) return Fail(why, "cannot add the printer (" + LastErrorText() + ")");
   HANDLE printer = nullptr;
   if (!OpenPrinterW(std::u16string(spooler::kDefaultPrinterName).c_str(), &printer, nullptr)) {
-    return Fail(why, "cannot open the printer (" + ErrorText() + ")");
+    return Fail(why, "cannot open the printer (" + LastErrorText() + ")");
   }
   const auto driver = spooler::GetPrinterDriver(printer);
   ClosePrinter(printer);
-  if (!driver) return Fail(why, "cannot read the printer's driver (" + ErrorText() + ")");
+  if (!driver) return Fail(why, "cannot read the printer's driver (" + LastErrorText() + ")");
   if (!despooler::LanguageMonitor(driver->monitorName, why)) return false;
-  if (!exchange::EnsureFolders()) return Fail(why, "cannot make the shared data folder (" + ErrorText() + ")");
+  if (!exchange::EnsureFolders()) return Fail(why, "cannot make the shared data folder (" + LastErrorText() + ")");
   return true;
 }
 
@@ -89,7 +87,7 @@ fs::path EnterServiceRoot() {
 
 bool ServiceReady(std::string* why) {
   if (spooler::EnsureDefaultPrinter()) return true;
-  return Fail(why, "the Marvo print service in " + platform::Root().string() + " is not set up (" + ErrorText() +
+  return Fail(why, "the Marvo print service in " + platform::Root().string() + " is not set up (" + LastErrorText() +
                        "): run 'marvo cups install' as root");
 }
 

@@ -4,9 +4,10 @@
 // and that of the CUPS print service when it has a job under way.
 #include <cstring>
 
+#include "base/error_text.h"
+#include "base/last_error.h"
 #include "command.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/last_error.h"
 #include "tools/cups/service_root.h"
 
 namespace {
@@ -15,15 +16,14 @@ namespace ex = marvo::exchange;
 
 int Write(ex::FileAccess& access) {
   if (access.WriteKey(ex::kButtonEvent, ex::key::kContinueGo, "1")) return 0;
-  return marvo::cli::Fail("cannot write " + access.File().string() + " (error " + std::to_string(GetLastError()) + ")");
+  return marvo::cli::Fail("cannot write " + access.File().string() + ": " + marvo::LastErrorText());
 }
 
 int Run(std::span<const std::string> args) {
   if (!args.empty()) return marvo::cli::Usage("continue");
   ex::FileAccess own;
   if (!ex::EnsureFolders()) {
-    return marvo::cli::Fail("cannot make the folder of " + own.File().string() + " (error " +
-                            std::to_string(GetLastError()) + ")");
+    return marvo::cli::Fail("cannot make the folder of " + own.File().string() + ": " + marvo::LastErrorText());
   }
   ex::FileAccess service(ex::FilePathBelow(marvo::cups::ServiceRoot()));
   const bool serviceJob = service.File() != own.File() && service.ReadInt(ex::kJobInformation, ex::key::kJobId, 0) != 0;
