@@ -159,14 +159,15 @@ TEST_F(CupsdTest, PaperOutShowsAsAPrinterStateReasonAndTheJobCompletesWhenCleare
   EXPECT_TRUE(cupsd_->WaitForStatus({"-l", "-p", kQueue}, "Alerts: none"));
 }
 
-TEST_F(CupsdTest, AManualDuplexJobHoldsWithAMessageUntilMarvoContinue) {
+TEST_F(CupsdTest, AManualDuplexJobHoldsWithAMessageUntilAUserRunsMarvoContinue) {
   Start();
   const std::string job = Lp({"-d", kQueue, "-o", "ManualDuplex=True", MARVO_SAMPLE_PDF});
   ASSERT_TRUE(cupsd_->WaitForStatus({"-l", "-p", kQueue}, "run 'marvo continue'")) << cupsd_->ErrorLog();
   EXPECT_TRUE(cupsd_->WaitForStatus({"-l", "-p", kQueue}, "media-needed-error"));
   EXPECT_EQ(SimPages().size(), 2u);  // the fronts
   EXPECT_EQ(cupsd_->Client("lpstat", {"-W", "completed", "-o", kQueue}).out.find(job), std::string::npos);
-  const ProgramResult go = RunProgram("marvo", {"continue"});
+  // A desktop user's GO reaches the print service's job.
+  const ProgramResult go = RunAs("nobody", BinPath("marvo"), {"continue"});
   ASSERT_EQ(go.exitCode, 0) << go.err;
   ASSERT_TRUE(Completed(job)) << cupsd_->ErrorLog();
   EXPECT_TRUE(sim_->WaitForLog("job-end pages=4"));

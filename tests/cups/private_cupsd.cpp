@@ -111,20 +111,21 @@ PrivateCupsd::~PrivateCupsd() { cupsd_->Stop(); }
 
 std::string PrivateCupsd::ErrorLog() const { return FileText(folder_ / "log/error_log"); }
 
+ProgramResult RunAs(const std::string& user, const std::string& program, const std::vector<std::string>& args) {
+  const passwd* entry = getpwnam(user.c_str());
+  if (!entry) throw std::runtime_error("there is no user " + user);
+  std::vector<std::string> words = {"--reuid=" + std::to_string(entry->pw_uid), "--regid=" + std::to_string(entry->pw_gid),
+                                    "--clear-groups", program};
+  words.insert(words.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/setpriv", words);
+}
+
 ProgramResult PrivateCupsd::Client(const std::string& command, const std::vector<std::string>& args,
                                    const std::string& asUser) const {
-  std::vector<std::string> words;
-  if (!asUser.empty()) {
-    const passwd* user = getpwnam(asUser.c_str());
-    if (!user) throw std::runtime_error("there is no user " + asUser);
-    words = {"--reuid=" + std::to_string(user->pw_uid), "--regid=" + std::to_string(user->pw_gid), "--clear-groups",
-             command};
-  }
-  words.insert(words.end(), {"-h", server_});
+  std::vector<std::string> words = {"-h", server_};
   words.insert(words.end(), args.begin(), args.end());
-  if (!asUser.empty()) return RunProgram("/usr/bin/setpriv", words);
   const std::string path = fs::exists("/usr/bin/" + command) ? "/usr/bin/" + command : "/usr/sbin/" + command;
-  return RunProgram(path, words);
+  return asUser.empty() ? RunProgram(path, words) : RunAs(asUser, path, words);
 }
 
 bool PrivateCupsd::WaitForStatus(const std::vector<std::string>& lpstatArgs, const std::string& text,

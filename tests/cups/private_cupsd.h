@@ -43,7 +43,10 @@ class PrivateCupsd {
   std::unique_ptr<ChildProcess> cupsd_;
 };
 
-// Makes a folder and every one of its parents up to `top` readable for CUPS's user.
+// Makes a folder (or file) and every one of its parents readable for CUPS's user.
 void OpenForCups(const std::filesystem::path& folder);
+
+// Runs a program as another user (through setpriv, with that user's own group and no other).
+ProgramResult RunAs(const std::string& user, const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace marvo::test

@@ -1,11 +1,9 @@
 // marvo continue: the status monitor's GO from the command line. A job held for the manual-duplex
 // turn-over, or by a printer error that can be continued (paper mismatch), goes on once the
-// language monitor sees [Button Event] "ContinueGo" = "1" in the exchange file: that of this root,
-// and that of the CUPS print service when it has a job under way.
-#include <cstring>
-
+// language monitor sees [Button Event] "ContinueGo" = "1" in the exchange file. It is written into
+// the exchange file of each root that has a job under way: this one's and that of the CUPS print
+// service, whose shared folder every user may write; with no job anywhere, into this root's.
 #include "base/error_text.h"
-#include "base/last_error.h"
 #include "command.h"
 #include "lm/exchange/exchange_file.h"
 #include "tools/cups/service_root.h"
@@ -22,13 +20,20 @@ int Write(ex::FileAccess& access) {
 int Run(std::span<const std::string> args) {
   if (!args.empty()) return marvo::cli::Usage("continue");
   ex::FileAccess own;
-  if (!ex::EnsureFolders()) {
-    return marvo::cli::Fail("cannot make the folder of " + own.File().string() + ": " + marvo::LastErrorText());
-  }
   ex::FileAccess service(ex::FilePathBelow(marvo::cups::ServiceRoot()));
-  const bool serviceJob = service.File() != own.File() && service.ReadInt(ex::kJobInformation, ex::key::kJobId, 0) != 0;
-  const int written = Write(own);
-  return serviceJob ? std::max(written, Write(service)) : written;
+  int failed = 0;
+  bool written = false;
+  for (ex::FileAccess* access : {&own, &service}) {
+    if ((access == &service && service.File() == own.File()) ||
+        access->ReadInt(ex::kJobInformation, ex::key::kJobId, 0) == 0) {
+      continue;
+    }
+    failed = std::max(failed, Write(*access));
+    written = true;
+  }
+  if (written) return failed;
+  return ex::EnsureFolders() ? Write(own)
+                             : marvo::cli::Fail("cannot write " + own.File().string() + ": " + marvo::LastErrorText());
 }
 
 marvo::cli::Registrar reg({"continue", "continue",
