@@ -99,7 +99,7 @@ void Print(const char* title, const char* options, int copies, const char* file,
     if (input.IsPdf()) {
       int page = 0;
       const auto counted = [&](const cli::Document&, int, int) { PagePrinted(++page, record); };
-      const auto wanted = [&](int page) { return job.pages.Wanted(page); };
+      const auto wanted = [&](int number) { return job.pages.Wanted(number); };
       if (!cli::PrintPages(*dc, documents, counted, wanted)) {
         throw std::runtime_error("the document could not be printed: " + LastErrorText());
       }
