@@ -1,6 +1,5 @@
 #include "tools/cups/ppd.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include "common/paper_tables.h"
@@ -21,12 +20,6 @@ constexpr struct {
                {"application/vnd.cups-pdf", 50},
                {"application/vnd.cups-raster", 0},
                {"image/pwg-raster", 0}};
-
-std::string Points(double hundredthsMm) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", hundredthsMm * 72.0 / 2540.0);
-  return text;
-}
 
 void Header(std::ostream& out) {
   out << "*PPD-Adobe: \"4.3\"\n"

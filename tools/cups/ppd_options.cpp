@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 
 #include "common/paper_tables.h"
@@ -39,12 +38,8 @@ constexpr PaperName kPaperNames[] = {
     {35, "EnvISOB6"},    {271, "ISOB6"},
 };
 
-// Points (1/72 inch) of a length in 0.01 mm.
-int Points(uint32_t hundredthsMm) { return static_cast<int>(std::lround(hundredthsMm * 72.0 / 2540.0)); }
-
 std::string PageSizeCode(const BuiltInPaper& paper) {
-  return "<</PageSize[" + std::to_string(Points(paper.width)) + " " + std::to_string(Points(paper.length)) +
-         "]/ImagingBBox null>>setpagedevice";
+  return "<</PageSize[" + Points(paper.width) + " " + Points(paper.length) + "]/ImagingBBox null>>setpagedevice";
 }
 
 PpdOption PageSizes() {
@@ -179,6 +174,12 @@ const PpdOption* FindOption(std::string_view keyword) {
   const auto& options = PrinterOptions();
   const auto it = std::find_if(options.begin(), options.end(), [&](const PpdOption& o) { return SameWord(o.keyword, keyword); });
   return it == options.end() ? nullptr : &*it;
+}
+
+std::string Points(double hundredthsMm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", hundredthsMm * 72.0 / 2540.0);
+  return text;
 }
 
 std::string PaperKeyword(int code) {

@@ -44,6 +44,9 @@ const std::vector<PpdOption>& PrinterOptions();
 // The option with this keyword, compared without case; null when the printer has none.
 const PpdOption* FindOption(std::string_view keyword);
 
+// A length in 0.01 mm in PostScript points, as the PPD writes lengths ("595.28").
+std::string Points(double hundredthsMm);
+
 // The PPD name of a built-in paper: the standard name where there is one ("A4", "Env10"), else its
 // size in millimetres ("195x270mm"). Empty for a code that is no built-in paper.
 std::string PaperKeyword(int code);
