@@ -6,28 +6,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/known_folders.h"
 #include "base/last_error.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 
 namespace marvo::exchange {
 namespace fs = std::filesystem;
 
-namespace {
-constexpr char kSharedFolder[] = "\\Olvane\\Marvo";
-constexpr char kFileName[] = "Marvosm.dat";
-}  // namespace
+fs::path FolderPath() { return install::SharedDataFolder(); }
 
-fs::path FolderPath() {
-  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData), kSharedFolder);
-}
+fs::path FilePath() { return FolderPath() / install::kExchangeFile; }
 
-fs::path FilePath() { return FolderPath() / kFileName; }
-
-fs::path FilePathBelow(const fs::path& root) {
-  return platform::JoinWinPath(platform::KnownFolderBelow(root, platform::Folder::CommonAppData), kSharedFolder) /
-         kFileName;
-}
+fs::path FilePathBelow(const fs::path& root) { return install::SharedDataFolder(root) / install::kExchangeFile; }
 
 namespace {
 // Makes one folder open to every user when it is missing; an existing folder is left alone.

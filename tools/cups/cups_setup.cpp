@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/despooler/program_folder.h"
+#include "common/install_layout.h"
 #include "tools/cups/device_uri.h"
 #include "tools/cups/ppd.h"
 #include "tools/cups/run_command.h"
@@ -16,9 +16,6 @@ namespace marvo::cups {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kFilterProgram[] = "marvo-cups-filter";
-constexpr char kBackendProgram[] = "marvo-cups-backend";
 
 bool Fail(std::string* why, std::string reason) {
   *why = std::move(reason);
@@ -39,9 +36,9 @@ struct Link {
 };
 
 std::vector<Link> Links(const CupsFolders& cups) {
-  const fs::path programs = despooler::ProgramFolder();
-  return {{cups.serverBin / "filter" / kFilterName, programs / kFilterProgram},
-          {cups.serverBin / "backend" / kBackendScheme, programs / kBackendProgram}};
+  using install::Deliverable;
+  return {{cups.serverBin / "filter" / kFilterName, install::FileToUse(Deliverable::CupsFilter)},
+          {cups.serverBin / "backend" / kBackendScheme, install::FileToUse(Deliverable::CupsBackend)}};
 }
 
 // A link of ours (or an older one) may be replaced; anything else in its place is left alone.
@@ -141,8 +138,8 @@ bool RemoveQueue(std::ostream& log, std::string* why) {
     if (fs::is_symlink(link.at, ec)) fs::remove(link.at, ec);
   }
   fs::remove(cups.dataDir / "model" / kPpdFileName, ec);
-  fs::remove_all(ServiceRoot(), ec);
-  if (ec) return Fail(why, "cannot remove " + ServiceRoot().string() + ": " + ec.message());
+  fs::remove_all(install::PrintServiceRoot(), ec);
+  if (ec) return Fail(why, "cannot remove " + install::PrintServiceRoot().string() + ": " + ec.message());
   log << "marvo: removed the queue " << kQueueName << " and the printer's files from CUPS\n";
   return true;
 }

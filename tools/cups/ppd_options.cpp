@@ -6,7 +6,7 @@
 
 #include "common/paper_tables.h"
 #include "base/utf16.h"
-#include "platform/despooler/program_folder.h"
+#include "common/install_layout.h"
 #include "platform/resources.h"
 
 namespace marvo::cups {
@@ -45,7 +45,8 @@ std::string PageSizeCode(const BuiltInPaper& paper) {
 PpdOption PageSizes() {
   // The display names are the printer interface's own (its resource library); without the library
   // the PPD names stand in.
-  const auto names = platform::ResourceLibrary::Load(despooler::ProgramFolder().parent_path() / "lib");
+  const auto library = install::Locate(install::Deliverable::Marvorc);
+  const auto names = library ? platform::ResourceLibrary::Load(*library) : std::nullopt;
   PpdOption option{"PageSize", "Media Size", "General", false, "A4", {}, {}};
   for (const BuiltInPaper& paper : kBuiltInPapers) {
     const std::string keyword = PaperKeyword(paper.code);

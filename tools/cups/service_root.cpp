@@ -8,6 +8,7 @@
 
 #include "base/error_text.h"
 #include "base/utf16.h"
+#include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/despooler/monitor_library.h"
 #include "platform/known_folders.h"
@@ -77,10 +78,8 @@ bool GiveTo(const fs::path& root, const std::string& user, std::string* why) {
 
 }  // namespace
 
-fs::path ServiceRoot() { return platform::MachineRoot() / "cups"; }
-
 fs::path EnterServiceRoot() {
-  const fs::path root = ServiceRoot();
+  const fs::path root = install::PrintServiceRoot();
   setenv("MARVO_ROOT", root.c_str(), 1);
   return root;
 }
@@ -92,9 +91,12 @@ bool ServiceReady(std::string* why) {
 }
 
 bool PrepareServiceRoot(const std::string& user, std::string* why) {
-  const fs::path root = ServiceRoot();
+  const fs::path root = install::PrintServiceRoot();
+  // The user may change anything below the root; root trusts none of it (not even the libraries it
+  // would load from there), so the root is made again. Only root may write the folder it lies in.
   std::error_code ec;
-  fs::create_directories(root, ec);
+  fs::remove_all(root, ec);
+  if (!ec) fs::create_directories(root, ec);
   if (ec) return Fail(why, "cannot make " + root.string() + ": " + ec.message());
   bool ready = false;
   {

@@ -5,8 +5,8 @@
 // service, whose shared folder every user may write; with no job anywhere, into this root's.
 #include "base/error_text.h"
 #include "command.h"
+#include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
-#include "tools/cups/service_root.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int Write(ex::FileAccess& access) {
 int Run(std::span<const std::string> args) {
   if (!args.empty()) return marvo::cli::Usage("continue");
   ex::FileAccess own;
-  ex::FileAccess service(ex::FilePathBelow(marvo::cups::ServiceRoot()));
+  ex::FileAccess service(ex::FilePathBelow(marvo::install::PrintServiceRoot()));
   int failed = 0;
   bool written = false;
   for (ex::FileAccess* access : {&own, &service}) {
