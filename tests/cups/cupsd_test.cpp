@@ -24,7 +24,16 @@ constexpr char kQueue[] = "Olvane_Marvo";
 
 class CupsdTest : public ::testing::Test {
  protected:
-  void SetUp() override { OpenForCups(root_.Path()); }
+  void SetUp() override {
+    OpenForCups(root_.Path());
+    programs_ = ProgramsForCups(root_.Path());
+    // Where every user may read it, as a document a user prints.
+    fs::copy_file(MARVO_SAMPLE_PDF, sample_);
+    OpenForCups(sample_);
+  }
+
+  // A built program, where CUPS's user can run it too.
+  std::string Program(const char* name) const { return (programs_ / name).string(); }
 
   // The scheduler, the simulator (with the given faults) and the queue installed on it.
   void Start(const std::vector<std::string>& simArgs = {}) {
@@ -37,7 +46,7 @@ class CupsdTest : public ::testing::Test {
     setenv("CUPS_SERVER", cupsd_->Server().c_str(), 1);
     setenv("CUPS_SERVERROOT", cupsd_->ServerRoot().c_str(), 1);
     const ProgramResult installed =
-        RunProgram("marvo", {"cups", "install", "--device", "marvo://sim" + (root_.Path() / "sim/printer.sock").string()});
+        RunProgram(Program("marvo"), {"cups", "install", "--device", "marvo://sim" + (root_.Path() / "sim/printer.sock").string()});
     ASSERT_EQ(installed.exitCode, 0) << installed.err << cupsd_->ErrorLog();
   }
 
@@ -69,8 +78,8 @@ class CupsdTest : public ::testing::Test {
     std::vector<std::string> args = {"print", "-o", out.string()};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(document);
-    EXPECT_EQ(RunProgram("marvo", args).exitCode, 0);
-    EXPECT_EQ(RunProgram("marvo", {"decode", out.string(), "--pages", pages.string()}).exitCode, 0);
+    EXPECT_EQ(RunProgram(Program("marvo"), args).exitCode, 0);
+    EXPECT_EQ(RunProgram(Program("marvo"), {"decode", out.string(), "--pages", pages.string()}).exitCode, 0);
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(pages)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
@@ -82,15 +91,17 @@ class CupsdTest : public ::testing::Test {
   TempRoot root_;
   std::unique_ptr<PrivateCupsd> cupsd_;
   std::unique_ptr<SimProcess> sim_;
+  fs::path programs_;
+  const std::string sample_ = (root_.Path() / "sample.pdf").string();
 };
 
 TEST_F(CupsdTest, APdfPrintsAllItsPagesAsMarvoPrintPrintsThem) {
   Start();
-  const std::string job = Lp({"-d", kQueue, MARVO_SAMPLE_PDF});
+  const std::string job = Lp({"-d", kQueue, sample_});
   ASSERT_TRUE(Completed(job)) << cupsd_->ErrorLog();
   ASSERT_TRUE(sim_->WaitForLog("job-end pages=4")) << sim_->Log();
   const auto printed = SimPages();
-  const auto expected = MarvoPrintPages(MARVO_SAMPLE_PDF, {"--paper", "A4"});
+  const auto expected = MarvoPrintPages(sample_, {"--paper", "A4"});
   ASSERT_EQ(printed.size(), 4u);
   ASSERT_EQ(expected.size(), 4u);
   for (size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(FileText(printed[i]), FileText(expected[i])) << "page " << i + 1;
@@ -133,7 +144,7 @@ TEST_F(CupsdTest, JobOptionsReachTheStream) {
   ASSERT_EQ(cupsd_->Client("lpadmin", {"-p", "Capture", "-E", "-v", "file://" + capture.string(), "-m",
                                        "olvane-marvo.ppd"}).exitCode, 0);
   const std::string job = Lp({"-d", "Capture", "-o", "PageSize=A5", "-o", "Resolution=300dpi", "-o", "number-up=2",
-                              "-o", "WatermarkText=Draft", "-o", "sides=two-sided-long-edge", MARVO_SAMPLE_PDF});
+                              "-o", "WatermarkText=Draft", "-o", "sides=two-sided-long-edge", sample_});
   ASSERT_TRUE(cupsd_->WaitForStatus({"-W", "completed", "-o", "Capture"}, job)) << cupsd_->ErrorLog();
   const StreamPages stream = ReadStream(capture);
   ASSERT_EQ(stream.pages.size(), 2u);  // four pages, two a sheet
@@ -141,15 +152,15 @@ TEST_F(CupsdTest, JobOptionsReachTheStream) {
   EXPECT_EQ(stream.pages[0].setup->paperCode, 6);  // A5
   EXPECT_TRUE(stream.HasFrame(0xB0));              // the manual duplex's pause
   const fs::path direct = root_.Path() / "direct.prn";
-  ASSERT_EQ(RunProgram("marvo", {"print", "-o", direct.string(), "--document-name", "sample.pdf", "--paper", "A5",
+  ASSERT_EQ(RunProgram(Program("marvo"), {"print", "-o", direct.string(), "--document-name", "sample.pdf", "--paper", "A5",
                                  "--resolution", "300", "--nup", "2", "--watermark-text", "Draft", "--duplex", "manual",
-                                 MARVO_SAMPLE_PDF}).exitCode, 0);
+                                 sample_}).exitCode, 0);
   EXPECT_EQ(FileBytes(capture), FileBytes(direct));
 }
 
 TEST_F(CupsdTest, PaperOutShowsAsAPrinterStateReasonAndTheJobCompletesWhenCleared) {
   Start({"--fault", "paper-out@2"});
-  const std::string job = Lp({"-d", kQueue, MARVO_SAMPLE_PDF});
+  const std::string job = Lp({"-d", kQueue, sample_});
   ASSERT_TRUE(cupsd_->WaitForStatus({"-l", "-p", kQueue}, "media-empty-error")) << cupsd_->ErrorLog();
   EXPECT_TRUE(cupsd_->WaitForStatus({"-l", "-p", kQueue}, "Out of paper"));
   sim_->Signal(SIGUSR1);  // paper loaded
@@ -161,13 +172,13 @@ TEST_F(CupsdTest, PaperOutShowsAsAPrinterStateReasonAndTheJobCompletesWhenCleare
 
 TEST_F(CupsdTest, AManualDuplexJobHoldsWithAMessageUntilAUserRunsMarvoContinue) {
   Start();
-  const std::string job = Lp({"-d", kQueue, "-o", "ManualDuplex=True", MARVO_SAMPLE_PDF});
+  const std::string job = Lp({"-d", kQueue, "-o", "ManualDuplex=True", sample_});
   ASSERT_TRUE(cupsd_->WaitForStatus({"-l", "-p", kQueue}, "run 'marvo continue'")) << cupsd_->ErrorLog();
   EXPECT_TRUE(cupsd_->WaitForStatus({"-l", "-p", kQueue}, "media-needed-error"));
   EXPECT_EQ(SimPages().size(), 2u);  // the fronts
   EXPECT_EQ(cupsd_->Client("lpstat", {"-W", "completed", "-o", kQueue}).out.find(job), std::string::npos);
   // A desktop user's GO reaches the print service's job.
-  const ProgramResult go = RunAs("nobody", BinPath("marvo"), {"continue"});
+  const ProgramResult go = RunAs("nobody", Program("marvo"), {"continue"});
   ASSERT_EQ(go.exitCode, 0) << go.err;
   ASSERT_TRUE(Completed(job)) << cupsd_->ErrorLog();
   EXPECT_TRUE(sim_->WaitForLog("job-end pages=4"));
@@ -175,7 +186,7 @@ TEST_F(CupsdTest, AManualDuplexJobHoldsWithAMessageUntilAUserRunsMarvoContinue) 
 
 TEST_F(CupsdTest, CancellingAPrintingJobAbortsItOnThePrinter) {
   Start({"--speed", "16ppm"});
-  const std::string job = Lp({"-d", kQueue, MARVO_SAMPLE_PDF});
+  const std::string job = Lp({"-d", kQueue, sample_});
   ASSERT_TRUE(sim_->WaitForLog("page-received page=1", std::chrono::seconds(60))) << cupsd_->ErrorLog();
   ASSERT_EQ(cupsd_->Client("cancel", {job}).exitCode, 0);
   EXPECT_TRUE(sim_->WaitForLog("job-cancelled by=host", std::chrono::seconds(30))) << sim_->Log() << cupsd_->ErrorLog();
@@ -184,7 +195,7 @@ TEST_F(CupsdTest, CancellingAPrintingJobAbortsItOnThePrinter) {
 
 TEST_F(CupsdTest, AUserWhoIsNotRootPrintsThroughTheQueue) {
   Start();
-  const std::string job = Lp({"-d", kQueue, MARVO_SAMPLE_PDF}, "nobody");
+  const std::string job = Lp({"-d", kQueue, sample_}, "nobody");
   ASSERT_FALSE(job.empty());
   ASSERT_TRUE(Completed(job)) << cupsd_->ErrorLog();
   EXPECT_TRUE(cupsd_->WaitForStatus({"-W", "completed", "-o", kQueue}, "nobody"));
@@ -198,7 +209,7 @@ TEST_F(CupsdTest, ASecondSchedulerPrintsOnTheSharedQueueOverIpp) {
   const std::string uri = "ipp://" + cupsd_->Server() + "/printers/" + kQueue;
   const ProgramResult added = client.Client("lpadmin", {"-p", "Office", "-E", "-v", uri, "-m", "everywhere"});
   ASSERT_EQ(added.exitCode, 0) << added.err << client.ErrorLog();
-  ASSERT_EQ(client.Client("lp", {"-d", "Office", MARVO_SAMPLE_PDF}).exitCode, 0);
+  ASSERT_EQ(client.Client("lp", {"-d", "Office", sample_}).exitCode, 0);
   EXPECT_TRUE(sim_->WaitForLog("job-end pages=4", std::chrono::seconds(120))) << client.ErrorLog() << cupsd_->ErrorLog();
   EXPECT_EQ(SimPages().size(), 4u);
 }
@@ -207,7 +218,7 @@ TEST_F(CupsdTest, CupsFindsTheSimulatorAndRemoveTakesEverythingAway) {
   Start();
   const ProgramResult devices = cupsd_->Client("lpinfo", {"-v"});
   EXPECT_NE(devices.out.find("direct marvo://sim"), std::string::npos) << devices.out << devices.err;
-  const ProgramResult removed = RunProgram("marvo", {"cups", "remove"});
+  const ProgramResult removed = RunProgram(Program("marvo"), {"cups", "remove"});
   ASSERT_EQ(removed.exitCode, 0) << removed.err;
   EXPECT_NE(cupsd_->Client("lpstat", {"-p", kQueue}).exitCode, 0);
   EXPECT_FALSE(fs::exists(root_.Path() / "cupsd/bin/filter/marvo"));

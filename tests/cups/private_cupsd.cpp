@@ -111,6 +111,24 @@ PrivateCupsd::~PrivateCupsd() { cupsd_->Stop(); }
 
 std::string PrivateCupsd::ErrorLog() const { return FileText(folder_ / "log/error_log"); }
 
+fs::path ProgramsForCups(const fs::path& folder) {
+  const fs::path bin = MARVO_BIN_DIR;
+  bool reachable = true;
+  for (fs::path f = bin; f.has_relative_path(); f = f.parent_path()) {
+    reachable = reachable && (fs::status(f).permissions() & fs::perms::others_exec) != fs::perms::none;
+  }
+  if (reachable) return bin;
+  const fs::path copy = folder / "build";
+  fs::create_directories(copy / "bin");
+  fs::copy(bin.parent_path() / "lib", copy / "lib", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const char* program : {"marvo", "marvo-cups-filter", "marvo-cups-backend"}) {
+    fs::copy_file(bin / program, copy / "bin" / program, fs::copy_options::overwrite_existing);
+  }
+  OpenForCups(copy / "bin");
+  OpenForCups(copy / "lib");
+  return copy / "bin";
+}
+
 ProgramResult RunAs(const std::string& user, const std::string& program, const std::vector<std::string>& args) {
   const passwd* entry = getpwnam(user.c_str());
   if (!entry) throw std::runtime_error("there is no user " + user);

@@ -46,6 +46,11 @@ class PrivateCupsd {
 // Makes a folder (or file) and every one of its parents readable for CUPS's user.
 void OpenForCups(const std::filesystem::path& folder);
 
+// The folder of the built programs as CUPS's user can run them: the build's own bin/ when every
+// folder above it lets others pass, else a copy of the programs and libraries below `folder` (the
+// programs find their libraries in the lib/ beside their bin/).
+std::filesystem::path ProgramsForCups(const std::filesystem::path& folder);
+
 // Runs a program as another user (through setpriv, with that user's own group and no other).
 ProgramResult RunAs(const std::string& user, const std::string& program, const std::vector<std::string>& args);
 
