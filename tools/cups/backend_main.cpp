@@ -23,13 +23,14 @@
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/despooler/job_sender.h"
 #include "platform/ports/port_table.h"
 #include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 #include "tools/cups/device_uri.h"
 #include "tools/cups/monitor_tap.h"
 #include "tools/cups/printer_state.h"
 #include "tools/cups/service_root.h"
+#include "tools/despooler/job_sender.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int SendJob(int argc, char** argv) {
   cups::EnterServiceRoot();
   if (!cups::ServiceReady(&why)) return Fail(why, CUPS_BACKEND_STOP);
   HANDLE printer = nullptr;
-  const std::u16string printerName(spooler::kDefaultPrinterName);
+  const std::u16string printerName(registration::kPrinterName);
   if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
     return Fail("cannot open the printer: " + LastErrorText(), CUPS_BACKEND_STOP);
   }

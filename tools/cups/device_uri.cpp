@@ -8,7 +8,7 @@
 
 #include "base/utf16.h"
 #include "platform/ports/port_target.h"
-#include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 #include "tools/cups/ppd.h"
 
 namespace marvo::cups {
@@ -74,7 +74,7 @@ std::optional<DevicePort> ParseDeviceUri(const std::string& uri, std::string* wh
     return DevicePort{u"IP_" + Utf8ToUtf16(address), target};
   }
   if (uri == kSimPrefix || uri == std::string(kSimPrefix) + "/") {
-    return DevicePort{std::u16string(spooler::kDefaultPortName), ""};
+    return DevicePort{std::u16string(registration::kSimulatorPort), ""};
   }
   if (uri.starts_with(std::string(kSimPrefix) + "/")) {
     const std::string socket = uri.substr(kSimPrefix.size());

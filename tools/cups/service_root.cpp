@@ -7,12 +7,11 @@
 #include <optional>
 
 #include "base/error_text.h"
-#include "base/utf16.h"
 #include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/despooler/monitor_library.h"
 #include "platform/known_folders.h"
-#include "platform/spooler/spooler.h"
+#include "setup/registration.h"
+#include "tools/despooler/monitor_library.h"
 
 namespace marvo::cups {
 namespace fs = std::filesystem;
@@ -45,18 +44,11 @@ bool Fail(std::string* why, std::string reason) {
   return false;
 }
 
-// The printer, its driver's language monitor (which writes its registry key when it starts) and
-// the shared data folder, below the current root.
+// The printer, its language monitor (which writes its registry key when it starts) and the shared
+// data folder, below the current root.
 bool SetUpSpooler(std::string* why) {
-  if (!spooler::EnsureDefaultPrinter()) return Fail(why, "cannot add the printer (" + LastErrorText() + ")");
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(std::u16string(spooler::kDefaultPrinterName).c_str(), &printer, nullptr)) {
-    return Fail(why, "cannot open the printer (" + LastErrorText() + ")");
-  }
-  const auto driver = spooler::GetPrinterDriver(printer);
-  ClosePrinter(printer);
-  if (!driver) return Fail(why, "cannot read the printer's driver (" + LastErrorText() + ")");
-  if (!despooler::LanguageMonitor(driver->monitorName, why)) return false;
+  if (!registration::EnsureDefaultPrinter()) return Fail(why, "cannot add the printer (" + LastErrorText() + ")");
+  if (!despooler::LanguageMonitor(registration::kMonitorName, why)) return false;
   if (!exchange::EnsureFolders()) return Fail(why, "cannot make the shared data folder (" + LastErrorText() + ")");
   return true;
 }
@@ -85,7 +77,7 @@ fs::path EnterServiceRoot() {
 }
 
 bool ServiceReady(std::string* why) {
-  if (spooler::EnsureDefaultPrinter()) return true;
+  if (registration::EnsureDefaultPrinter()) return true;
   return Fail(why, "the Marvo print service in " + platform::Root().string() + " is not set up (" + LastErrorText() +
                        "): run 'marvo cups install' as root");
 }

@@ -1,4 +1,4 @@
-#include "platform/despooler/piece.h"
+#include "tools/despooler/piece.h"
 
 #include "common/job_stream_format.h"
 
