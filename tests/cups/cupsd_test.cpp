@@ -188,6 +188,9 @@ TEST_F(CupsdTest, CancellingAPrintingJobAbortsItOnThePrinter) {
   Start({"--speed", "16ppm"});
   const std::string job = Lp({"-d", kQueue, sample_});
   ASSERT_TRUE(sim_->WaitForLog("page-received page=1", std::chrono::seconds(60))) << cupsd_->ErrorLog();
+  // Cancelled once every page is rendered and the first is printing: the simulator, a process like
+  // the others, then answers in time (a printer that does not answer makes the job end as offline).
+  ASSERT_TRUE(WaitForFileText(root_.Path() / "cupsd/log/error_log", "PAGE: 4 1", std::chrono::seconds(60)));
   ASSERT_EQ(cupsd_->Client("cancel", {job}).exitCode, 0);
   EXPECT_TRUE(sim_->WaitForLog("job-cancelled by=host", std::chrono::seconds(30))) << sim_->Log() << cupsd_->ErrorLog();
   EXPECT_EQ(sim_->Log().find("job-end pages=4"), std::string::npos);
