@@ -4,6 +4,7 @@
 // the exchange file of each root that has a job under way: this one's and that of the CUPS print
 // service, whose shared folder every user may write; with no job anywhere, into this root's.
 #include "base/error_text.h"
+#include "base/last_error.h"
 #include "command.h"
 #include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"

@@ -5,8 +5,8 @@
 
 #include "args.h"
 #include "base/error_text.h"
-#include "command.h"
 #include "base/utf16.h"
+#include "command.h"
 #include "despool_job.h"
 #include "documents.h"
 #include "print_job.h"
