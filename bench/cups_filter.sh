@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 shift || true
 docs=("$@")
-[ ${#docs[@]} -gt 0 ] || docs=(../shared/bench/doc.pdf)
+[ ${#docs[@]} -gt 0 ] || docs=("$(dirname "$0")/../../shared/bench/doc.pdf")
 for tool in gs foo2zjs hyperfine "$build/bin/marvo" "$build/bin/marvo-cups-filter"; do
   command -v "$tool" >/dev/null || { echo "cups_filter: $tool is missing" >&2; exit 1; }
 done
