@@ -2,20 +2,17 @@
 
 #include <charconv>
 
+#include "common/shared_files.h"
 #include "common/utf16.h"
-#include "platform/known_folders.h"
 #include "platform/profile.h"
 
 namespace marvo::driver {
 
 namespace {
-constexpr std::u16string_view kSection = u"Settings Command";
+constexpr std::u16string_view kSection = kSettingsCommandSection;
 }
 
-std::filesystem::path SettingsFilePath() {
-  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData),
-                               "\\Olvane\\Marvo\\MarvoSettings.dat");
-}
+std::filesystem::path SettingsFilePath() { return SettingsCommandFile(); }
 
 std::optional<std::u16string> ReadSettingsKey(std::u16string_view key) {
   // Read as the platform call with the default "ReadFail" does: that text, like an empty one, is

@@ -12,6 +12,8 @@ packages=(
   libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
+  libgtkmm-4.0-dev nlohmann-json3-dev
+  xvfb xauth xdotool imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.

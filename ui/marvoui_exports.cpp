@@ -1,12 +1,16 @@
-// The entry points of libMarvoui.so, with C linkage: the load entry and the text lookup.
+// The entry points of libMarvoui.so, with C linkage: the load entry, the text lookup and the
+// property sheets.
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <new>
 #include <span>
 
+#include "common/sheet_context.h"
 #include "common/text_table.h"
 #include "module.h"
 #include "platform/last_error.h"
+#include "ui/sheets/prop_sheets.h"
 
 #define MARVOUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -37,6 +41,23 @@ MARVOUI_EXPORT uint32_t GetValueFromDatFile(const char16_t* section, const char1
   }
   return static_cast<uint32_t>(marvo::text::Lookup(marvo::text::MarvouiTexts(), section, key,
                                                    defaultText ? defaultText : u"", buffer));
+}
+
+// Adds the settings pages for the context (the document pages, or the device page for device
+// sheets) through the host's service routine. Non-zero on success; 0 with the last error set.
+MARVOUI_EXPORT int32_t UI_PropSheets(marvo::SheetContext* context) {
+  if (!marvo::IsValidContext(context)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  try {
+    return marvo::ui::PropSheets(*context);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    SetLastError(ERROR_GEN_FAILURE);
+  }
+  return 0;
 }
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "args.h"
 #include "command.h"
+#include "common/shared_files.h"
 #include "common/utf16.h"
-#include "platform/known_folders.h"
 #include "platform/profile.h"
 #include "print_job.h"
 
@@ -17,12 +17,7 @@ constexpr std::string_view kUsage = "sleep-time [--printer NAME] [-o FILE] 0|3|5
 // Minutes and the sleep time codes the renderer turns back into them.
 constexpr std::pair<long, int> kSleepTimes[] = {{0, 5}, {3, 6}, {5, 2}, {15, 3}, {30, 4}};
 
-constexpr std::u16string_view kSection = u"Settings Command";
-
-std::filesystem::path SettingsCommandFile() {
-  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData),
-                               "\\Olvane\\Marvo\\MarvoSettings.dat");
-}
+constexpr std::u16string_view kSection = kSettingsCommandSection;
 
 int Run(std::span<const std::string> words) {
   Args args(words, {"--printer", "-o"}, {});
