@@ -315,6 +315,11 @@ bool Dialog::UserScroll(int id, ScrollCode code, int position) {
   return true;
 }
 
+void Dialog::UserClose() {
+  if (started_ && (!Has(IDCANCEL) || Usable(IDCANCEL))) logic_->OnNotify(*this, Notification{IDCANCEL, Event::Clicked});
+  if (!ended_) EndDialog(IDCANCEL);
+}
+
 void Dialog::UserHelp(int id) {
   if (started_) logic_->OnContextHelp(*this, id);
 }

@@ -165,6 +165,9 @@ class Dialog {
   bool UserSpin(int id, int steps);                 // up-downs: steps its edit's number
   bool UserScroll(int id, ScrollCode code, int position);
   void UserHelp(int id);
+  // The user closed the window (its close button, Escape): the logic hears Cancel (IDCANCEL
+  // clicked), as from a Cancel button; a modal dialog its logic leaves open ends with IDCANCEL.
+  void UserClose();
   // Whether the user can act on the control now.
   bool Usable(int id) const;
 

@@ -174,13 +174,12 @@ void ScriptedFrontEnd::RunModal(Dialog& dialog, Dialog* /*owner*/) {
       break;
     }
     if (a.verb == "ok" || a.verb == "cancel") {
-      const int button = a.verb == "ok" ? IDOK : IDCANCEL;
-      if (dialog.Has(button)) {
-        if (!dialog.UserClick(button)) Fail("the dialog's " + a.verb + " button cannot be pressed now");
-      } else if (a.verb == "cancel") {
-        dialog.EndDialog(IDCANCEL);  // the window's close button
-      } else {
+      if (a.verb == "cancel") {
+        dialog.UserClose();
+      } else if (!dialog.Has(IDOK)) {
         Fail("dialog " + std::to_string(dialog.Id()) + " has no OK button");
+      } else if (!dialog.UserClick(IDOK)) {
+        Fail("the dialog's OK button cannot be pressed now");
       }
     } else if (a.verb == "page" || a.verb == "apply") {
       Fail(a.verb + " is an action of a property sheet, not of dialog " + std::to_string(dialog.Id()));
