@@ -53,7 +53,18 @@ DialogView::DialogView(Dialog& dialog) : dialog_(dialog) {
   dialog.SetObserver(this);
 }
 
-DialogView::~DialogView() { dialog_.SetObserver(nullptr); }
+DialogView::~DialogView() {
+  // The widgets may outlive the view a little (a window tears them down after its members): they
+  // must not call into it any more.
+  for (auto& connection : connections_) connection.disconnect();
+  for (Gtk::Widget* widget : widgets_) {
+    if (auto* area = dynamic_cast<Gtk::DrawingArea*>(widget)) area->set_draw_func({});
+    if (auto* button = dynamic_cast<Gtk::Button*>(widget); button && dynamic_cast<Gtk::DrawingArea*>(button->get_child())) {
+      static_cast<Gtk::DrawingArea*>(button->get_child())->set_draw_func({});
+    }
+  }
+  dialog_.SetObserver(nullptr);
+}
 
 Gtk::Widget* DialogView::Make(const Control& c) {
   const int id = c.spec.id;
@@ -73,9 +84,9 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     case ControlKind::Edit: {
       auto* entry = Gtk::make_managed<Gtk::Entry>();
       entry->set_activates_default(true);  // Enter presses the default button, as in the platform's dialogs
-      entry->signal_changed().connect([this, id, entry] {
+      connections_.push_back(entry->signal_changed().connect([this, id, entry] {
         if (!updating_) dialog_.UserType(id, Utf8ToUtf16(entry->get_text().raw()));
-      });
+      }));
       ConnectFocusLeave(*entry, id);
       return entry;
     }
@@ -87,7 +98,7 @@ Gtk::Widget* DialogView::Make(const Control& c) {
         arrow->set_icon_name(icon);
         arrow->set_focusable(false);
         arrow->set_vexpand(true);
-        arrow->signal_clicked().connect([this, id, step = step] { dialog_.UserSpin(id, step); });
+        connections_.push_back(arrow->signal_clicked().connect([this, id, step = step] { dialog_.UserSpin(id, step); }));
         box->append(*arrow);
       }
       return box;
@@ -96,7 +107,7 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     case ControlKind::EditableComboBox: {
       const bool editable = c.spec.kind == ControlKind::EditableComboBox;
       auto* combo = Gtk::make_managed<Gtk::ComboBoxText>(editable);
-      combo->signal_changed().connect([this, id, combo, editable] {
+      connections_.push_back(combo->signal_changed().connect([this, id, combo, editable] {
         if (updating_) return;
         const int row = combo->get_active_row_number();
         if (row >= 0) {
@@ -104,7 +115,7 @@ Gtk::Widget* DialogView::Make(const Control& c) {
         } else if (editable) {
           dialog_.UserType(id, Utf8ToUtf16(combo->get_entry()->get_text().raw()));
         }
-      });
+      }));
       if (editable) {
         combo->get_entry()->set_activates_default(true);
         ConnectFocusLeave(*combo->get_entry(), id);
@@ -114,9 +125,9 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     case ControlKind::ListBox: {
       auto* scrolled = Gtk::make_managed<Gtk::ScrolledWindow>();
       auto* list = Gtk::make_managed<Gtk::ListBox>();
-      list->signal_row_selected().connect([this, id](Gtk::ListBoxRow* row) {
+      connections_.push_back(list->signal_row_selected().connect([this, id](Gtk::ListBoxRow* row) {
         if (!updating_ && row) dialog_.UserSelect(id, row->get_index());
-      });
+      }));
       scrolled->set_child(*list);
       return scrolled;
     }
@@ -124,12 +135,12 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     case ControlKind::RadioButton: {
       auto* check = Gtk::make_managed<Gtk::CheckButton>();
       check->set_use_underline(true);
-      check->signal_toggled().connect([this, id, check] {
+      connections_.push_back(check->signal_toggled().connect([this, id, check] {
         if (updating_) return;
         if (dialog_.Get(id).spec.kind == ControlKind::CheckBox || check->get_active()) {
           dialog_.UserCheck(id, check->get_active());
         }
-      });
+      }));
       if (c.spec.kind == ControlKind::RadioButton && !(c.spec.flags & kGroupStart) && !widgets_.empty()) {
         // Joins the group of the radio button before it.
         if (auto* previous = dynamic_cast<Gtk::CheckButton*>(widgets_.back());
@@ -151,14 +162,14 @@ Gtk::Widget* DialogView::Make(const Control& c) {
       } else {
         button->set_use_underline(true);
       }
-      button->signal_clicked().connect([this, id] { dialog_.UserClick(id); });
+      connections_.push_back(button->signal_clicked().connect([this, id] { dialog_.UserClick(id); }));
       return button;
     }
     case ControlKind::ScrollBar: {
       auto* bar = Gtk::make_managed<Gtk::Scrollbar>(Gtk::Adjustment::create(0, 0, 100, 1, 10, 0));
-      bar->get_adjustment()->signal_value_changed().connect([this, id, bar] {
+      connections_.push_back(bar->get_adjustment()->signal_value_changed().connect([this, id, bar] {
         if (!updating_) dialog_.UserScroll(id, ScrollCode::Position, static_cast<int>(bar->get_adjustment()->get_value()));
-      });
+      }));
       return bar;
     }
     case ControlKind::Picture: {
@@ -174,7 +185,7 @@ Gtk::Widget* DialogView::Make(const Control& c) {
 
 void DialogView::ConnectFocusLeave(Gtk::Widget& widget, int id) {
   auto focus = Gtk::EventControllerFocus::create();
-  focus->signal_leave().connect([this, id] { dialog_.UserLeave(id); });
+  connections_.push_back(focus->signal_leave().connect([this, id] { dialog_.UserLeave(id); }));
   widget.add_controller(focus);
 }
 

@@ -37,6 +37,7 @@ class DialogView : public Dialog::Observer {
   Gtk::Fixed fixed_;
   std::vector<Gtk::Widget*> widgets_;  // one per control, in the dialog's order; owned by fixed_
   std::vector<std::vector<std::u16string>> shownItems_;  // the entries each list shows
+  std::vector<sigc::connection> connections_;  // the widgets' signals into the view
   bool updating_ = false;  // set while the view shows the model, so the widgets' signals are not the user's
   sigc::signal<void()> ended_;
 };

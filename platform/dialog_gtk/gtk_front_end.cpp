@@ -88,11 +88,15 @@ class SheetWindow : public Gtk::Window, public PropertySheet::Observer {
     }
     views_.resize(sheet.PageCount());
     // A tab is chosen by the sheet, which asks the page that is left first.
-    notebook_.signal_switch_page().connect(
+    switching_ = notebook_.signal_switch_page().connect(
         [this](Gtk::Widget*, guint index) {
           if (syncing_ || index == sheet_.ActiveIndex()) return;
           g_signal_stop_emission_by_name(notebook_.gobj(), "switch-page");
-          Glib::signal_idle().connect_once([this, index] { sheet_.Choose(index); });
+          choosing_.disconnect();
+          choosing_ = Glib::signal_idle().connect([this, index] {
+            sheet_.Choose(index);
+            return false;
+          });
         },
         false);
     box_.append(notebook_);
@@ -131,7 +135,11 @@ class SheetWindow : public Gtk::Window, public PropertySheet::Observer {
     sheet.SetObserver(this);
     SheetStateChanged();
   }
-  ~SheetWindow() override { sheet_.SetObserver(nullptr); }
+  ~SheetWindow() override {
+    switching_.disconnect();
+    choosing_.disconnect();
+    sheet_.SetObserver(nullptr);
+  }
 
   void SheetStateChanged() override {
     if (sheet_.Closed()) {
@@ -167,6 +175,7 @@ class SheetWindow : public Gtk::Window, public PropertySheet::Observer {
   std::vector<Gtk::Box*> holders_;
   std::vector<std::unique_ptr<DialogView>> views_;
   bool syncing_ = false;
+  sigc::connection switching_, choosing_;
 };
 
 class GtkFrontEnd : public FrontEnd {
