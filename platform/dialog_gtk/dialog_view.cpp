@@ -290,6 +290,14 @@ void DialogView::LinkLabels() {
   }
 }
 
+Gtk::Widget* DialogView::DefaultButton() const {
+  const auto& controls = dialog_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].spec.kind == ControlKind::PushButton && (controls[i].spec.flags & kDefault)) return widgets_[i];
+  }
+  return nullptr;
+}
+
 int DialogView::FocusedControl() const {
   const auto* root = fixed_.get_root();
   const Gtk::Widget* focus = root ? root->get_focus() : nullptr;

@@ -16,6 +16,8 @@ class DialogView : public Dialog::Observer {
 
   Gtk::Widget& Widget() { return fixed_; }
   Dialog& Model() { return dialog_; }
+  // The button Enter presses (the layout's default button), null when there is none.
+  Gtk::Widget* DefaultButton() const;
   // The control the keyboard focus is in, 0 when none.
   int FocusedControl() const;
   // Called when the logic ends the dialog.

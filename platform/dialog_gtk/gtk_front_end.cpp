@@ -45,6 +45,8 @@ class DialogWindow : public Gtk::Window {
     set_resizable(false);
     if (owner) set_transient_for(*owner);
     set_child(view_.Widget());
+    if (Gtk::Widget* button = view_.DefaultButton()) set_default_widget(*button);
+    view_.Widget().set_margin(4);
     view_.SignalEnded().connect([this] { set_visible(false); });
     signal_close_request().connect(
         [this] {
@@ -195,6 +197,7 @@ class GtkFrontEnd : public FrontEnd {
     Gtk::MessageDialog message(Utf16ToUtf8(box.caption.empty() ? box.text : box.caption), false, type,
                                Gtk::ButtonsType::NONE, true);
     if (!box.caption.empty()) message.set_secondary_text(Utf16ToUtf8(box.text));
+    message.set_title(Utf16ToUtf8(box.caption));
     if (Gtk::Window* owner = Top()) message.set_transient_for(*owner);
     for (Answer a : {Answer::Yes, Answer::No, Answer::Ok, Answer::Cancel}) {
       if (Offers(box.buttons, a)) message.add_button(ButtonLabel(a), static_cast<int>(a));

@@ -10,7 +10,10 @@
 
 #include "platform/known_folders.h"
 #include "platform/last_error.h"
+#include "ui/basic/basic_page.h"
+#include "ui/named_settings/named_settings_panel.h"
 #include "ui/sheets/conflict_rules.h"
+#include "ui/sheets/settings_page.h"
 #include "ui/sheets/help.h"
 #include "ui/ui_text.h"
 #include "ui_pages/sheet_fixture.h"
@@ -112,6 +115,17 @@ TEST_F(SheetRules, HelpOpensThePageOfTheContextNumberInTheBrowser) {
   EXPECT_NE(lines.find("/Marvoui-help/2001.html\n"), std::string::npos) << lines;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
   EXPECT_EQ(HelpPage(help, 500), help / "index.html");
+}
+
+TEST(HelpPages, EveryControlOfTheBasicPageHasItsTopic) {
+  const fs::path help = fs::path(MARVO_BIN_DIR) / ".." / "share" / kHelpFolderName;
+  ASSERT_TRUE(fs::is_regular_file(help / "index.html"));
+  EXPECT_TRUE(fs::is_regular_file(help / "500.html"));
+  for (const auto& c : BasicLayout().controls) {
+    if (c.id == dialog::kNoId || c.kind == dialog::ControlKind::Group) continue;
+    const int context = NamedSettingsPanel::Owns(c.id) ? 2001 : c.id == kPagePreview ? 2000 : c.id;
+    EXPECT_TRUE(fs::is_regular_file(help / (std::to_string(context) + ".html"))) << c.id;
+  }
 }
 
 TEST_F(SheetRules, NoPagesWithoutTheResourceLibraryOrForSheetsNotBuilt) {
