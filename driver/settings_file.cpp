@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "base/utf16.h"
 #include "common/shared_files.h"
-#include "common/utf16.h"
 #include "platform/profile.h"
 
 namespace marvo::driver {

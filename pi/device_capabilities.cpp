@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/paper_list.h"
 #include "common/paper_tables.h"
 #include "common/print_settings.h"
 #include "common/text_table.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "pi/locale_choice.h"
 #include "platform/resources.h"
 

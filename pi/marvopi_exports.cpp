@@ -1,34 +1,16 @@
 // The entry points of libMarvopi.so, with C linkage, as the spooler and applications call them.
 #include <cstdint>
 #include <cstring>
-#include <new>
 
+#include "base/entry_guard.h"
 #include "common/print_settings.h"
 #include "pi/convert_devmode.h"
 #include "pi/device_capabilities.h"
 #include "pi/property_sheets.h"
-#include "platform/last_error.h"
 
 #define MARVOPI_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace {
-
-// Runs an entry point's body; no exception leaves the library: out of memory and any other failure
-// become the entry point's failure value with the last error set.
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  } catch (...) {
-    SetLastError(ERROR_GEN_FAILURE);
-  }
-  return failure;
-}
-
-}  // namespace
-
+using marvo::GuardEntry;
 using marvo::dialog::SheetInfo;
 using marvo::dialog::SheetOwner;
 
@@ -38,9 +20,8 @@ using marvo::dialog::SheetOwner;
 // with the last error set.
 MARVOPI_EXPORT int32_t DrvConvertDevMode(const char16_t* printerName, const void* in, void* out, int32_t* size,
                                          uint32_t mode) {
-  return Guarded<int32_t>(0, [&] {
-    return marvo::pi::ConvertDevMode(printerName, marvo::DevModeBytes(in), static_cast<uint8_t*>(out), size, mode) ? 1
-                                                                                                                   : 0;
+  return GuardEntry<int32_t>(0, [&] {
+    return marvo::pi::ConvertDevMode(printerName, marvo::DevModeBytes(in), static_cast<uint8_t*>(out), size, mode);
   });
 }
 
@@ -48,7 +29,7 @@ MARVOPI_EXPORT int32_t DrvConvertDevMode(const char16_t* printerName, const void
 // `output`, writes the capability's list into it (the caller sized it by asking without one).
 MARVOPI_EXPORT int32_t DrvDeviceCapabilities(HANDLE printer, const char16_t* deviceName, uint32_t capability,
                                              void* output, const void* devmode) {
-  return Guarded<int32_t>(-1, [&] {
+  return GuardEntry<int32_t>(-1, [&] {
     const auto answer = marvo::pi::DeviceCapability(printer, deviceName ? deviceName : u"",
                                                     static_cast<uint16_t>(capability), output != nullptr,
                                                     marvo::DevModeBytes(devmode));
@@ -59,28 +40,28 @@ MARVOPI_EXPORT int32_t DrvDeviceCapabilities(HANDLE printer, const char16_t* dev
 
 // The host's sheet routines for the document and the device sheets.
 MARVOPI_EXPORT intptr_t DrvDocumentPropertySheets(SheetInfo* info, intptr_t param) {
-  return Guarded<intptr_t>(-1, [&] { return marvo::pi::DocumentPropertySheets(info, param); });
+  return GuardEntry<intptr_t>(-1, [&] { return marvo::pi::DocumentPropertySheets(info, param); });
 }
 MARVOPI_EXPORT intptr_t DrvDevicePropertySheets(SheetInfo* info, intptr_t param) {
-  return Guarded<intptr_t>(-1, [&] { return marvo::pi::DevicePropertySheets(info, param); });
+  return GuardEntry<intptr_t>(-1, [&] { return marvo::pi::DevicePropertySheets(info, param); });
 }
 
 // The document settings of a printer: 1208 for a size query, 1 (OK) or 2 (Cancel) after the sheets,
 // negative on failure.
 MARVOPI_EXPORT int32_t DrvDocumentProperties(const SheetOwner* window, HANDLE printer, const char16_t* deviceName,
                                              void* output, const void* input, uint32_t mode) {
-  return Guarded<int32_t>(-1, [&] {
+  return GuardEntry<int32_t>(-1, [&] {
     return marvo::pi::DocumentProperties(window, printer, deviceName, output, input, mode);
   });
 }
 MARVOPI_EXPORT int32_t DrvAdvancedDocumentProperties(const SheetOwner* window, HANDLE printer,
                                                      const char16_t* deviceName, void* output, const void* input) {
-  return Guarded<int32_t>(0, [&] {
+  return GuardEntry<int32_t>(0, [&] {
     return marvo::pi::AdvancedDocumentProperties(window, printer, deviceName, output, input);
   });
 }
 
 // The printer's own settings (the device sheets): 1 when the sheet's result is non-zero, else 0.
 MARVOPI_EXPORT int32_t PrinterProperties(const SheetOwner* window, HANDLE printer) {
-  return Guarded<int32_t>(0, [&] { return marvo::pi::PrinterProperties(window, printer); });
+  return GuardEntry<int32_t>(0, [&] { return marvo::pi::PrinterProperties(window, printer); });
 }

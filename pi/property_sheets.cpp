@@ -7,7 +7,7 @@
 #include "pi/custom_papers.h"
 #include "pi/locale_choice.h"
 #include "platform/heap.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::pi {
 namespace {

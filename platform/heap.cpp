@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <dlfcn.h>
 
 #include <cstdint>
-#include <new>
 #include <span>
 
+#include "base/entry_guard.h"
+#include "base/last_error.h"
 #include "common/sheet_context.h"
 #include "common/text_table.h"
 #include "module.h"
-#include "platform/last_error.h"
 #include "ui/sheets/prop_sheets.h"
 
 #define MARVOUI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -20,7 +20,9 @@ constexpr uint32_t DLL_PROCESS_ATTACH = 1;
 
 // Keeps the library's module handle on process attach; always succeeds.
 MARVOUI_EXPORT int DllInitialize(void* module, uint32_t reason, void* /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) marvo::ui::SetModuleHandle(module);
+  marvo::GuardEntry([&] {
+    if (reason == DLL_PROCESS_ATTACH) marvo::ui::SetModuleHandle(module);
+  });
   return 1;
 }
 
@@ -39,8 +41,10 @@ MARVOUI_EXPORT uint32_t GetValueFromDatFile(const char16_t* section, const char1
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return static_cast<uint32_t>(marvo::text::Lookup(marvo::text::MarvouiTexts(), section, key,
-                                                   defaultText ? defaultText : u"", buffer));
+  return marvo::GuardEntry<uint32_t>(0, [&] {
+    return static_cast<uint32_t>(
+        marvo::text::Lookup(marvo::text::MarvouiTexts(), section, key, defaultText ? defaultText : u"", buffer));
+  });
 }
 
 // Adds the settings pages for the context (the document pages, or the device page for device
@@ -50,14 +54,7 @@ MARVOUI_EXPORT int32_t UI_PropSheets(marvo::SheetContext* context) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  try {
-    return marvo::ui::PropSheets(*context);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  } catch (...) {
-    SetLastError(ERROR_GEN_FAILURE);
-  }
-  return 0;
+  return marvo::GuardEntry<int32_t>(0, [&] { return marvo::ui::PropSheets(*context); });
 }
 
 namespace {

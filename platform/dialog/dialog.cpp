@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/dialog/front_end.h"
 #include "platform/dialog/property_sheet.h"
 

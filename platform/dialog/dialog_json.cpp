@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/dialog/property_sheet.h"
 
 namespace marvo::dialog {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/dialog/window_front_end.h"
 
 namespace marvo::dialog {

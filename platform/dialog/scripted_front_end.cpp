@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/dialog/dialog_json.h"
 #include "platform/dialog/property_sheet.h"
 

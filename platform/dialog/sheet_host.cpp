@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/dialog/front_end.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::dialog {
 

@@ -1,6 +1,6 @@
 #include "platform/dialog_gtk/access_keys.h"
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 
 namespace marvo::dialog::gtk {
 

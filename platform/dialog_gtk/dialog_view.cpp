@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/dialog_gtk/access_keys.h"
 
 namespace marvo::dialog::gtk {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/dialog/front_end.h"
 #include "platform/dialog/property_sheet.h"
 #include "platform/dialog/window_front_end.h"

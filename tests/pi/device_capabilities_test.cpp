@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/print_settings.h"
 #include "common/test_printer.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "pi/custom_papers.h"
 
 namespace marvo::pi {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/dialog/front_end.h"
 #include "platform/dialog/sheet_host.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform_dialog/sheet_fixture.h"
 
 namespace marvo::dialog {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "ui/basic/basic_page.h"
 #include "ui/named_settings/named_settings_panel.h"
 #include "ui/sheets/conflict_rules.h"

@@ -6,8 +6,8 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/le.h"
-#include "common/utf16.h"
+#include "base/le.h"
+#include "base/utf16.h"
 #include "pi/device_capabilities.h"
 #include "print_job.h"
 

@@ -6,7 +6,7 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "pi/custom_papers.h"
 #include "platform/spooler/identity.h"
 #include "print_job.h"

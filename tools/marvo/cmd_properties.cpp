@@ -11,9 +11,9 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/file_io.h"
+#include "base/file_io.h"
 #include "common/printer_handle.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "pi/property_sheets.h"
 #include "platform/dialog/front_end.h"
 #include "platform/dialog/scripted_front_end.h"

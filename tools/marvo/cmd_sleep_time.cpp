@@ -3,9 +3,10 @@
 #include <iostream>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
+#include "base/utf16.h"
 #include "common/shared_files.h"
-#include "common/utf16.h"
 #include "platform/profile.h"
 #include "print_job.h"
 

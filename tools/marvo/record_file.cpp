@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 
 namespace marvo::cli {
 

@@ -5,7 +5,7 @@
 
 #include "common/paper_tables.h"
 #include "common/shared_files.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/dialog/front_end.h"
 #include "platform/profile.h"
 #include "ui/basic/basic_controls.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/paper_tables.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "ui/ui_text.h"
 
 namespace marvo::ui {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 #include "common/printer_handle.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/registry.h"
 

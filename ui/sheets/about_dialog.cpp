@@ -1,6 +1,6 @@
 #include "ui/sheets/about_dialog.h"
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "ui/ui_pictures.h"
 #include "ui/ui_text.h"
 

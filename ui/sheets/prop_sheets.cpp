@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dialog/front_end.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "ui/basic/basic_page.h"
 #include "ui/module.h"
 #include "ui/sheets/help.h"
