@@ -12,7 +12,7 @@ packages=(
   libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
-  libgtkmm-4.0-dev nlohmann-json3-dev
+  libgtkmm-4.0-dev nlohmann-json3-dev adwaita-icon-theme
   xvfb xauth xdotool imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then

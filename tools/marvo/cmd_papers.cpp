@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "base/utf16.h"
 #include "pi/custom_papers.h"

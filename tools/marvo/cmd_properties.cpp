@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "base/file_io.h"
 #include "common/printer_handle.h"

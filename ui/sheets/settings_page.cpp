@@ -95,9 +95,9 @@ void SettingsPage::OnReset(Dialog&) { context_.changed = kNothingToApply; }
 
 void SettingsPage::OnHelp(Dialog& dialog) { ShowHelp(State().help, static_cast<uint32_t>(dialog.Id())); }
 
-void SettingsPage::OnContextHelp(Dialog& dialog, int id) { ShowHelp(State().help, HelpContext(dialog.Id(), id)); }
+void SettingsPage::OnContextHelp(Dialog&, int id) { ShowHelp(State().help, HelpContext(id)); }
 
-uint32_t SettingsPage::HelpContext(int /*dialogId*/, int control) const {
+uint32_t SettingsPage::HelpContext(int control) const {
   // The named-settings group and the preview have one topic per document page: 2001, 2101, ... and
   // 2000, 2100, 2200; every other control (and every control of the device page) its own number.
   if (documentPage_) {

@@ -51,7 +51,8 @@ class SettingsPage : public dialog::PageLogic {
 
  private:
   void Reload(dialog::Dialog& dialog);
-  uint32_t HelpContext(int dialogId, int control) const;
+  // The help context of a control of this page.
+  uint32_t HelpContext(int control) const;
 
   SheetContext& context_;
   std::optional<int> documentPage_;
