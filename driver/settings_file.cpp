@@ -3,16 +3,16 @@
 #include <charconv>
 
 #include "base/utf16.h"
-#include "common/shared_files.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 
 namespace marvo::driver {
 
 namespace {
-constexpr std::u16string_view kSection = kSettingsCommandSection;
+constexpr std::u16string_view kSection = install::kSettingsCommandSection;
 }
 
-std::filesystem::path SettingsFilePath() { return SettingsCommandFile(); }
+std::filesystem::path SettingsFilePath() { return install::SharedDataFolder() / install::kSettingsCommandFile; }
 
 std::optional<std::u16string> ReadSettingsKey(std::u16string_view key) {
   // Read as the platform call with the default "ReadFail" does: that text, like an empty one, is

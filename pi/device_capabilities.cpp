@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "base/le.h"
+#include "base/utf16.h"
+#include "common/install_layout.h"
 #include "common/paper_list.h"
 #include "common/paper_tables.h"
 #include "common/print_settings.h"
 #include "common/text_table.h"
-#include "base/utf16.h"
 #include "pi/locale_choice.h"
 #include "platform/resources.h"
 
@@ -58,7 +59,7 @@ CapabilityAnswer PaperAnswer(HANDLE printer, uint16_t capability, bool withOutpu
 CapabilityAnswer BinNames(bool withOutput) {
   const auto enabled = std::count_if(kBins.begin(), kBins.end(), [](const Bin& bin) { return bin.enabled; });
   if (!withOutput) return Answer(static_cast<int32_t>(enabled));
-  if (!platform::ResourceLibrary::LoadMarvorc()) return Answer(0);
+  if (!install::LoadMarvorc()) return Answer(0);
   Output out;
   for (const Bin& bin : kBins) {
     if (!bin.enabled) continue;

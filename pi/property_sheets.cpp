@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/last_error.h"
 #include "common/device_options.h"
 #include "common/paper_list.h"
 #include "pi/custom_papers.h"
 #include "pi/locale_choice.h"
 #include "platform/heap.h"
-#include "base/last_error.h"
 
 namespace marvo::pi {
 namespace {

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "base/utf16.h"
-#include "known_folders.h"
 #include "base/last_error.h"
 
 namespace marvo::platform {
@@ -17,8 +16,7 @@ void ResourceLibrary::Closer::operator()(void* handle) const { dlclose(handle); 
 ResourceLibrary::ResourceLibrary(void* handle, ResourceStringEntry strings, ResourceBitmapEntry bitmaps)
     : handle_(handle), strings_(strings), bitmaps_(bitmaps) {}
 
-std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& folder, std::string_view fileName) {
-  const fs::path file = folder / fileName;
+std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& file) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -37,10 +35,6 @@ std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& folder, std
   }
   auto bitmaps = reinterpret_cast<ResourceBitmapEntry>(dlsym(handle, kResourceBitmapEntryName));
   return ResourceLibrary(handle, strings, bitmaps);
-}
-
-std::optional<ResourceLibrary> ResourceLibrary::LoadMarvorc() {
-  return Load(KnownFolder(Folder::PrinterDriver) / "3");
 }
 
 std::optional<std::u16string> ResourceLibrary::String(uint32_t id, size_t size) const {

@@ -10,7 +10,7 @@
 
 #include "base/error_text.h"
 #include "base/utf16.h"
-#include "platform/despooler/program_folder.h"
+#include "common/install_layout.h"
 #include "platform/ipc/runtime_dir.h"
 #include "platform/known_folders.h"
 #include "platform/ports/port_table.h"
@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSimulatorProgram[] = "marvo-printer-sim";
 constexpr auto kStartTimeout = std::chrono::seconds(10);
 
 bool Listening(const fs::path& socket) {
@@ -33,11 +32,13 @@ bool Listening(const fs::path& socket) {
 // Starts the simulator detached from us (its own session, adopted by init), its output going to
 // its log so that it holds none of our descriptors open.
 bool StartSimulator(const SimPrinterPlace& place, std::string* why) {
-  const fs::path program = ProgramFolder() / kSimulatorProgram;
-  if (access(program.c_str(), X_OK) != 0) {
-    *why = "the printer simulator " + program.string() + " is not there to start";
+  std::string looked;
+  const auto found = install::Locate(install::Deliverable::PrinterSimulator, &looked);
+  if (!found || access(found->c_str(), X_OK) != 0) {
+    *why = "the printer simulator is not there to start (looked for " + (found ? found->string() : looked) + ")";
     return false;
   }
+  const fs::path program = *found;
   std::error_code ec;
   fs::create_directories(place.pages, ec);
   const std::string socket = place.socket.string(), pages = place.pages.string(), log = place.log.string();
@@ -52,7 +53,7 @@ bool StartSimulator(const SimPrinterPlace& place, std::string* why) {
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    execl(program.c_str(), kSimulatorProgram, "--unix", socket.c_str(), "--pages", pages.c_str(), "--log",
+    execl(program.c_str(), program.filename().c_str(), "--unix", socket.c_str(), "--pages", pages.c_str(), "--log",
           log.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

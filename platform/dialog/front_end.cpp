@@ -8,20 +8,12 @@
 
 #include "base/utf16.h"
 #include "platform/dialog/window_front_end.h"
+#include "platform/module_file.h"
 
 namespace marvo::dialog {
 namespace {
 
 std::atomic<FrontEnd*> g_frontEnd{nullptr};
-
-// The folder this library was loaded from; the windowed front end is installed beside it.
-std::filesystem::path ThisLibraryFolder() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&CurrentFrontEnd), &info) || !info.dli_fname) return {};
-  std::error_code error;
-  const auto file = std::filesystem::canonical(info.dli_fname, error);
-  return error ? std::filesystem::path() : file.parent_path();
-}
 
 }  // namespace
 
@@ -35,7 +27,9 @@ Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) {
 }
 
 std::unique_ptr<FrontEnd> LoadWindowFrontEnd(std::string& error) {
-  const std::filesystem::path file = ThisLibraryFolder() / kWindowFrontEndLibrary;
+  // Installed beside this library.
+  const std::filesystem::path file =
+      platform::ModuleFile(reinterpret_cast<const void*>(&CurrentFrontEnd)).parent_path() / kWindowFrontEndLibrary;
   // The library stays loaded for the life of the process: the toolkit cannot be unloaded.
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library) {

@@ -16,6 +16,13 @@ Answer DefaultAnswer(Buttons buttons) {
   return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
 }
 
+Answer CloseAnswer(Buttons buttons) {
+  for (Answer a : {Answer::Cancel, Answer::No}) {
+    if (Offers(buttons, a)) return a;
+  }
+  return Answer::Ok;
+}
+
 std::string_view AnswerName(Answer answer) {
   switch (answer) {
     case Answer::Ok: return "ok";

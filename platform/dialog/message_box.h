@@ -21,6 +21,9 @@ struct MessageBoxSpec {
 bool Offers(Buttons buttons, Answer answer);
 // The answer of the first button, which Enter presses.
 Answer DefaultAnswer(Buttons buttons);
+// The answer of a box closed without a button (its close button, Escape): Cancel, else No, else OK,
+// whichever it offers.
+Answer CloseAnswer(Buttons buttons);
 // "ok", "cancel", "yes", "no", and back (nothing for another word).
 std::string_view AnswerName(Answer answer);
 bool ParseAnswer(std::string_view word, Answer& answer);

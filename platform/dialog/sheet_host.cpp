@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/dialog/front_end.h"
 #include "base/last_error.h"
+#include "platform/dialog/front_end.h"
 
 namespace marvo::dialog {
 

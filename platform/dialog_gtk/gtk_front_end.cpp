@@ -1,6 +1,8 @@
 // The windowed front end: dialogs, message boxes and property sheets in GTK 4 windows. Each modal
 // window runs a nested GLib main loop until it closes, so the dialog logic calls (a message box, a
-// modal dialog) return their answers as they do on the platform.
+// modal dialog) return their answers as they do on the platform. The process's own windows, posted
+// messages and timers are dispatched in the same GLib loop; when WM_QUIT comes (PostQuitMessage),
+// the open dialogs and sheets are cancelled and no further one opens.
 #include <gtkmm.h>
 #include <gtkmm/init.h>
 
@@ -14,6 +16,7 @@
 #include "platform/dialog/property_sheet.h"
 #include "platform/dialog/window_front_end.h"
 #include "platform/dialog_gtk/dialog_view.h"
+#include "platform/ipc/glib_message_loop.h"
 
 namespace marvo::dialog::gtk {
 namespace {
@@ -30,11 +33,6 @@ constexpr char kStyle[] = R"(
 .marvo-dialog frame > label { font-weight: bold; }
 )";
 
-// Runs a nested main loop until `done` says so.
-void RunUntil(const std::function<bool()>& done) {
-  auto context = Glib::MainContext::get_default();
-  while (!done()) context->iteration(true);
-}
 
 // The window of a dialog run modally: its view, closed by the logic or the window's close button.
 class DialogWindow : public Gtk::Window {
@@ -182,7 +180,7 @@ class SheetWindow : public Gtk::Window, public PropertySheet::Observer {
 
 class GtkFrontEnd : public FrontEnd {
  public:
-  GtkFrontEnd() {
+  GtkFrontEnd() : messages_([this](int) { quit_ = true; }) {
     auto css = Gtk::CssProvider::create();
     css->load_from_data(kStyle);
     Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css,
@@ -205,17 +203,12 @@ class GtkFrontEnd : public FrontEnd {
     message.set_default_response(static_cast<int>(DefaultAnswer(box.buttons)));
     std::optional<Answer> answer;
     message.signal_response().connect([&](int response) {
-      // Closing the box answers Cancel, or No, or OK: what its buttons offer.
-      for (Answer a : {static_cast<Answer>(response), Answer::Cancel, Answer::No, Answer::Ok}) {
-        if (Offers(box.buttons, a)) {
-          answer = a;
-          break;
-        }
-      }
+      const auto pressed = static_cast<Answer>(response);
+      answer = Offers(box.buttons, pressed) ? pressed : CloseAnswer(box.buttons);
     });
     message.present();
     RunUntil([&] { return answer.has_value(); });
-    return *answer;
+    return answer.value_or(CloseAnswer(box.buttons));
   }
 
   void RunModal(Dialog& dialog, Dialog*) override {
@@ -223,6 +216,7 @@ class GtkFrontEnd : public FrontEnd {
     windows_.push_back(&window);
     window.present();
     RunUntil([&] { return dialog.Ended(); });
+    if (!dialog.Ended()) dialog.UserClose();
     windows_.pop_back();
   }
 
@@ -231,6 +225,7 @@ class GtkFrontEnd : public FrontEnd {
     windows_.push_back(&window);
     window.present();
     RunUntil([&] { return sheet.Closed(); });
+    if (!sheet.Closed()) sheet.Cancel();
     windows_.pop_back();
   }
 
@@ -245,7 +240,14 @@ class GtkFrontEnd : public FrontEnd {
     return "";
   }
   Gtk::Window* Top() { return windows_.empty() ? nullptr : windows_.back(); }
+  // Runs the main loop, nested, until `done` says so or the process is told to quit.
+  void RunUntil(const std::function<bool()>& done) {
+    auto context = Glib::MainContext::get_default();
+    while (!quit_ && !done()) context->iteration(true);
+  }
 
+  platform::GLibMessageLoop messages_;
+  bool quit_ = false;
   std::vector<Gtk::Window*> windows_;
 };
 

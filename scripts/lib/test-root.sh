@@ -12,7 +12,6 @@ new_test_root() {
   local drivers="$MARVO_ROOT/Windows/System32/spool/drivers/x64/3"
   mkdir -p "$drivers"
   cp "$build/lib/libMarvorc.so" "$drivers/"
-  if [ -d "$build/share/Marvoui-help" ]; then cp -r "$build/share/Marvoui-help" "$drivers/"; fi
 }
 
 # Quiet GTK under a bare X server: no accessibility bus, no portals.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/le.h"
+#include "base/utf16.h"
 #include "common/print_settings.h"
 #include "common/test_printer.h"
-#include "base/utf16.h"
 #include "pi/custom_papers.h"
 
 namespace marvo::pi {

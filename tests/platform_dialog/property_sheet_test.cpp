@@ -5,9 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/last_error.h"
 #include "platform/dialog/front_end.h"
 #include "platform/dialog/sheet_host.h"
-#include "base/last_error.h"
 #include "platform_dialog/sheet_fixture.h"
 
 namespace marvo::dialog {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "common/shared_files.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 #include "ui/basic/basic_controls.h"
 #include "ui/basic/collation_preview.h"
@@ -104,7 +104,7 @@ TEST_F(BasicPage, AChangeMarksTheSheetChangedAndTheRecordUntitled) {
 }
 
 TEST_F(BasicPage, TheCollationPreviewFollowsCollateAndReverse) {
-  const auto marvorc = platform::ResourceLibrary::LoadMarvorc();
+  const auto marvorc = install::LoadMarvorc();
   ASSERT_TRUE(marvorc);
   OnBasicPage([&](Dialog& page) {
     for (bool collate : {false, true}) {
@@ -163,13 +163,13 @@ TEST_F(BasicPage, ApplyTellsTheRendererTheCollation) {
   Show([&](PropertySheet& sheet) {
     sheet.ActiveDialog().UserCheck(kCollate, true);
     sheet.Apply();
-    EXPECT_EQ(profile::Read(SettingsCommandFile(), kSettingsCommandSection, u"Collate"), u"1");
+    EXPECT_EQ(profile::Read(install::SharedDataFolder() / install::kSettingsCommandFile, install::kSettingsCommandSection, u"Collate"), u"1");
     EXPECT_EQ(Context().changed, kApplyPressed);
     sheet.ActiveDialog().UserCheck(kCollate, false);
     sheet.Cancel();
   });
   // Cancel keeps what Apply wrote.
-  EXPECT_EQ(profile::Read(SettingsCommandFile(), kSettingsCommandSection, u"Collate"), u"1");
+  EXPECT_EQ(profile::Read(install::SharedDataFolder() / install::kSettingsCommandFile, install::kSettingsCommandSection, u"Collate"), u"1");
   EXPECT_EQ(test::RecordOf(Output()).dm.dmCollate, 1);
 }
 

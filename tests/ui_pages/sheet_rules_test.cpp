@@ -8,13 +8,14 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/known_folders.h"
 #include "base/last_error.h"
+#include "common/install_layout.h"
+#include "platform/known_folders.h"
 #include "ui/basic/basic_page.h"
 #include "ui/named_settings/named_settings_panel.h"
 #include "ui/sheets/conflict_rules.h"
-#include "ui/sheets/settings_page.h"
 #include "ui/sheets/help.h"
+#include "ui/sheets/settings_page.h"
 #include "ui/ui_text.h"
 #include "ui_pages/sheet_fixture.h"
 
@@ -76,7 +77,7 @@ TEST(ConflictRules, EachMomentChecksItsConflictsInItsOrder) {
 class SheetRules : public test::SheetTest {};
 
 TEST_F(SheetRules, LayoutConflictsUseTheResourceLibrarysMessagesOthersTheTextTable) {
-  const auto marvorc = platform::ResourceLibrary::LoadMarvorc();
+  const auto marvorc = install::LoadMarvorc();
   ASSERT_TRUE(marvorc);
   const auto scale = ConflictMessage(C::NupWithScale, *marvorc);
   EXPECT_EQ(scale.caption, marvorc->String(2008, 64));
@@ -89,7 +90,7 @@ TEST_F(SheetRules, LayoutConflictsUseTheResourceLibrarysMessagesOthersTheTextTab
 
 TEST_F(SheetRules, HelpOpensThePageOfTheContextNumberInTheBrowser) {
   // A help folder with a page for the Basic page's named settings, and a browser that notes what it opens.
-  const fs::path help = platform::JoinWinPath(platform::KnownFolder(platform::Folder::Windows), "Olvane\\Marvo\\UIData") / kHelpFolderName;
+  const fs::path help = install::InstalledFiles(install::Deliverable::MarvouiHelp).front();
   fs::create_directories(help);
   std::ofstream(help / "index.html") << "index";
   std::ofstream(help / "2001.html") << "named settings";
@@ -118,7 +119,7 @@ TEST_F(SheetRules, HelpOpensThePageOfTheContextNumberInTheBrowser) {
 }
 
 TEST(HelpPages, EveryControlOfTheBasicPageHasItsTopic) {
-  const fs::path help = fs::path(MARVO_BIN_DIR) / ".." / "share" / kHelpFolderName;
+  const fs::path help = *install::BuildTreeFile(install::Deliverable::MarvouiHelp);
   ASSERT_TRUE(fs::is_regular_file(help / "index.html"));
   EXPECT_TRUE(fs::is_regular_file(help / "500.html"));
   for (const auto& c : BasicLayout().controls) {

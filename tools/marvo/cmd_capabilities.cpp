@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "args.h"
-#include "command.h"
 #include "base/le.h"
 #include "base/utf16.h"
+#include "command.h"
 #include "pi/device_capabilities.h"
 #include "print_job.h"
 

@@ -6,8 +6,8 @@
 
 #include "args.h"
 #include "base/error_text.h"
-#include "command.h"
 #include "base/utf16.h"
+#include "command.h"
 #include "pi/custom_papers.h"
 #include "platform/spooler/identity.h"
 #include "print_job.h"

@@ -11,10 +11,10 @@
 
 #include "args.h"
 #include "base/error_text.h"
-#include "command.h"
 #include "base/file_io.h"
-#include "common/printer_handle.h"
 #include "base/utf16.h"
+#include "command.h"
+#include "common/printer_handle.h"
 #include "pi/property_sheets.h"
 #include "platform/dialog/front_end.h"
 #include "platform/dialog/scripted_front_end.h"

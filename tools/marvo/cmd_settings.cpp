@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "args.h"
-#include "command.h"
 #include "base/error_text.h"
 #include "base/file_io.h"
-#include "base/le.h"
-#include "common/print_settings.h"
-#include "base/utf16.h"
-#include "pi/convert_devmode.h"
 #include "base/last_error.h"
+#include "base/le.h"
+#include "base/utf16.h"
+#include "command.h"
+#include "common/print_settings.h"
+#include "pi/convert_devmode.h"
 #include "record_file.h"
 
 namespace marvo::cli {

@@ -4,9 +4,9 @@
 
 #include "args.h"
 #include "base/error_text.h"
-#include "command.h"
 #include "base/utf16.h"
-#include "common/shared_files.h"
+#include "command.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 #include "print_job.h"
 
@@ -18,7 +18,7 @@ constexpr std::string_view kUsage = "sleep-time [--printer NAME] [-o FILE] 0|3|5
 // Minutes and the sleep time codes the renderer turns back into them.
 constexpr std::pair<long, int> kSleepTimes[] = {{0, 5}, {3, 6}, {5, 2}, {15, 3}, {30, 4}};
 
-constexpr std::u16string_view kSection = kSettingsCommandSection;
+constexpr std::u16string_view kSection = install::kSettingsCommandSection;
 
 int Run(std::span<const std::string> words) {
   Args args(words, {"--printer", "-o"}, {});
@@ -35,7 +35,7 @@ int Run(std::span<const std::string> words) {
   InitDefaults(record, printer.Info().driverName);
   if (!printer.Info().devMode.empty()) MergeSettings(record, std::span<const uint8_t>(printer.Info().devMode));
 
-  const auto file = SettingsCommandFile();
+  const auto file = install::SharedDataFolder() / install::kSettingsCommandFile;
   std::filesystem::create_directories(file.parent_path());
   if (!profile::Write(file, kSection, u"Sleep Time", Utf8ToUtf16(std::to_string(chosen->second))) ||
       !profile::Write(file, kSection, u"Is Setting Sleep Time", u"TRUE")) {

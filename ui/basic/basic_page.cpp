@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/paper_tables.h"
-#include "common/shared_files.h"
 #include "base/utf16.h"
+#include "common/install_layout.h"
+#include "common/paper_tables.h"
 #include "platform/dialog/front_end.h"
 #include "platform/profile.h"
 #include "ui/basic/basic_controls.h"
@@ -126,11 +126,11 @@ class BasicPage : public SettingsPage {
 
   // The renderer learns the collation choice from the settings command file.
   void BeforeApply(Dialog& d) override {
-    const auto file = SettingsCommandFile();
+    const auto file = install::SharedDataFolder() / install::kSettingsCommandFile;
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
     const std::u16string collate = Utf8ToUtf16(std::to_string(Record().dm.dmCollate));
-    if (!profile::Write(file, kSettingsCommandSection, u"Collate", collate)) {
+    if (!profile::Write(file, install::kSettingsCommandSection, u"Collate", collate)) {
       const uint32_t error = GetLastError();
       d.MessageBox({u"Error", u"WritePrivateProfileString failed with error = " + Utf8ToUtf16(std::to_string(error)) + u",0",
                     dialog::Buttons::Ok, dialog::Icon::Error});

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/paper_tables.h"
 #include "base/utf16.h"
+#include "common/paper_tables.h"
 #include "ui/ui_text.h"
 
 namespace marvo::ui {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/file_io.h"
-#include "common/printer_handle.h"
 #include "base/utf16.h"
+#include "common/printer_handle.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/registry.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text_table.h"
+#include "common/install_layout.h"
 #include "platform/ipc/process.h"
 
 namespace marvo::ui {
@@ -53,13 +53,7 @@ std::string FileUrl(const fs::path& file) {
 
 }  // namespace
 
-fs::path LocateHelp() {
-  for (const fs::path& folder : text::MarvouiFolders()) {
-    std::error_code error;
-    if (fs::is_directory(folder / kHelpFolderName, error)) return folder / kHelpFolderName;
-  }
-  return {};
-}
+fs::path LocateHelp() { return install::Locate(install::Deliverable::MarvouiHelp).value_or(fs::path()); }
 
 fs::path HelpPage(const fs::path& folder, uint32_t context) {
   const fs::path page = folder / (std::to_string(context) + ".html");

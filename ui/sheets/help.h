@@ -1,15 +1,12 @@
 #pragma once
 // Help by context number. The help is a folder of HTML pages, "Marvoui-help", one page per context
 // number ("500.html", "2001.html", ...) and "index.html", installed with the settings library's
-// text file (found the same way: the Windows folder's "Olvane\Marvo\UIData", else the driver
-// directory's "3"). A page is opened in the user's browser by xdg-open; when the folder or
-// xdg-open is missing, help does nothing (xdg-open is looked for once per process).
+// text file (common/install_layout.h). A page is opened in the user's browser by xdg-open; when the
+// folder or xdg-open is missing, help does nothing (xdg-open is looked for once per process).
 #include <cstdint>
 #include <filesystem>
 
 namespace marvo::ui {
-
-inline constexpr const char* kHelpFolderName = "Marvoui-help";
 
 // The help folder, empty when it is installed nowhere.
 std::filesystem::path LocateHelp();

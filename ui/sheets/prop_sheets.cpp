@@ -5,8 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/dialog/front_end.h"
 #include "base/last_error.h"
+#include "common/install_layout.h"
+#include "platform/dialog/front_end.h"
 #include "ui/basic/basic_page.h"
 #include "ui/module.h"
 #include "ui/sheets/help.h"
@@ -49,7 +50,7 @@ int32_t PropSheets(SheetContext& context) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return 0;
   }
-  auto marvorc = platform::ResourceLibrary::LoadMarvorc();
+  auto marvorc = install::LoadMarvorc();
   if (!marvorc) return 0;
   auto ask = [](const dialog::MessageBoxSpec& box) { return dialog::ShowMessageBox(box); };
   auto state = std::unique_ptr<UiState>(new (std::nothrow) UiState(
