@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "common/install_layout.h"
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::driver {
 

@@ -8,7 +8,7 @@ extern "C" {
 #include <jbig.h>
 }
 
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::driver {
 

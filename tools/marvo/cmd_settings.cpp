@@ -15,6 +15,7 @@
 #include "command.h"
 #include "common/print_settings.h"
 #include "pi/convert_devmode.h"
+#include "print_job.h"
 #include "record_file.h"
 
 namespace marvo::cli {
@@ -226,7 +227,7 @@ int Convert(std::span<const std::string> words) {
 
   std::optional<std::vector<uint8_t>> in;
   if (!args.Positional().empty()) in = ReadRecord(args.Positional()[0]);
-  const std::string printer = args.Value("--printer").value_or("Olvane Marvo");
+  const std::string printer = args.Value("--printer").value_or(kDefaultPrinter);
   int32_t size = static_cast<int32_t>(
       sizeOption.value_or(*mode == pi::CDM_CONVERT351 ? pi::kOldestRecordSize : long{kRecordSize}));
 

@@ -11,6 +11,7 @@
 #include "common/install_layout.h"
 #include "common/paper_tables.h"
 #include "platform/resources.h"
+#include "setup/registration.h"
 #include "base/utf16.h"
 
 namespace marvo::cli {
@@ -39,7 +40,7 @@ std::string RenderingLibrary(HANDLE printer) {
 
 PrinterSession::PrinterSession(const std::string& name) : name_(name) {
   const std::u16string wide = Utf8ToUtf16(name);
-  if (EqualsNoCase(wide, spooler::kDefaultPrinterName) && !spooler::EnsureDefaultPrinter()) {
+  if (EqualsNoCase(wide, registration::kPrinterName) && !registration::EnsureDefaultPrinter()) {
     throw std::runtime_error("cannot add the printer \"" + name + "\": " + LastErrorText());
   }
   if (!OpenPrinterW(wide.c_str(), &handle_, nullptr)) {

@@ -1,4 +1,4 @@
-#include "platform/despooler/monitor_library.h"
+#include "tools/despooler/monitor_library.h"
 
 #include <dlfcn.h>
 

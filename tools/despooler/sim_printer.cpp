@@ -1,4 +1,4 @@
-#include "platform/despooler/sim_printer.h"
+#include "tools/despooler/sim_printer.h"
 
 #include <fcntl.h>
 #include <sys/un.h>
@@ -9,13 +9,14 @@
 #include <thread>
 
 #include "base/error_text.h"
+#include "base/last_error.h"
 #include "base/utf16.h"
 #include "common/install_layout.h"
 #include "platform/ipc/runtime_dir.h"
 #include "platform/known_folders.h"
 #include "platform/ports/port_table.h"
 #include "platform/ports/stream_io.h"
-#include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 
 namespace marvo::despooler {
 namespace fs = std::filesystem;
@@ -83,7 +84,7 @@ SimPrinterPlace DefaultSimPrinter() {
 }
 
 bool PrepareSimPrinter(std::u16string_view portName, std::string* why) {
-  if (!EqualsNoCase(portName, spooler::kDefaultPortName)) return true;
+  if (!EqualsNoCase(portName, registration::kSimulatorPort)) return true;
   const SimPrinterPlace place = DefaultSimPrinter();
   const std::string target = "sim:" + place.socket.string();
   const auto bound = ports::PortTargetText(portName);
