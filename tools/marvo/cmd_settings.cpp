@@ -212,8 +212,7 @@ std::string ConversionError(uint32_t error, int32_t size, const std::string& pri
     case ERROR_INVALID_PARAMETER:
       return "the record cannot be converted into a buffer of that size (its version is unknown or the "
              "buffer is smaller than the output record)";
-    default:
-      return "printer \"" + printer + "\": " + ErrorText(error);
+    default: return "printer \"" + printer + "\": " + ErrorText(error);
   }
 }
 
