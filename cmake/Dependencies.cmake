@@ -10,6 +10,9 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+# The windowed front end of the dialogs; nlohmann-json for the scripted front end's output.
+pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-4.0)
+find_package(nlohmann_json 3 REQUIRED)
 
 # An imported target for a library that ships no pkg-config file, found by its header and its
 # library file (the cache entries <prefix>_INCLUDE_DIR and <prefix>_LIBRARY may point elsewhere).

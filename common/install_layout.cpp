@@ -13,7 +13,7 @@ using platform::KnownFolder;
 
 namespace {
 
-enum class Kind { Library, Program, Data };
+enum class Kind { Library, Program, Data, BuiltData };
 
 struct Entry {
   std::string_view fileName;
@@ -39,7 +39,7 @@ Entry EntryOf(Deliverable deliverable) {
     case Deliverable::CupsBackend: return {"marvo-cups-backend", Kind::Program};
     case Deliverable::Firmware: return {"Marvofw.bin", Kind::Data};
     case Deliverable::MarvouiTexts: return {"Marvoui.dat", Kind::Data};
-    case Deliverable::MarvouiHelp: return {"Marvoui.chm", Kind::Data};
+    case Deliverable::MarvouiHelp: return {"Marvoui-help", Kind::BuiltData};
     case Deliverable::MarvosmTexts: return {"Marvosm.dat", Kind::Data};
     case Deliverable::UnSetupTexts: return {"unsetup.dat", Kind::Data};
   }
@@ -93,7 +93,8 @@ std::optional<fs::path> BuildTreeFile(Deliverable deliverable) {
   const Entry entry = EntryOf(deliverable);
   const auto tree = entry.kind == Kind::Data ? std::nullopt : BuildTree();
   if (!tree) return std::nullopt;
-  return *tree / (entry.kind == Kind::Program ? "bin" : "lib") / entry.fileName;
+  const char* folder = entry.kind == Kind::Program ? "bin" : entry.kind == Kind::Library ? "lib" : "share";
+  return *tree / folder / entry.fileName;
 }
 
 std::optional<fs::path> Locate(Deliverable deliverable, std::string* looked) {
@@ -102,7 +103,7 @@ std::optional<fs::path> Locate(Deliverable deliverable, std::string* looked) {
   std::string tried;
   for (const fs::path& place : places) {
     std::error_code error;
-    if (fs::is_regular_file(place, error)) return place;
+    if (fs::exists(place, error)) return place;
     tried += (tried.empty() ? "" : ", ") + place.string();
   }
   if (looked) *looked = tried;

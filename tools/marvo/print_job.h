@@ -27,6 +27,7 @@ class PrinterSession {
   PrinterSession& operator=(const PrinterSession&) = delete;
 
   const std::string& Name() const { return name_; }
+  HANDLE Handle() const { return handle_; }
   const spooler::PrinterInfo2& Info() const { return info_; }
   std::vector<PaperEntry> Papers() const;
   // A device context printing with `record` through the spooler on this printer; with a
