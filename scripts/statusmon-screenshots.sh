@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the status monitor's window under Xvfb, one PNG for each of the rows a user most
-# needs to read: ready, out of paper and the manual-duplex turn-over.
+# needs to read: ready, out of paper and the manual-duplex turn-over, with the hint its close
+# button gives.
 #   scripts/statusmon-screenshots.sh [OUTPUT_FOLDER]     (default: build/screenshots)
 # Runs the built Marvosm in a private root with the default printer; the program's test mode (the
 # exchange file's [Job Information] "TestFlag") makes it show the chosen status.
@@ -33,7 +34,7 @@ printf 'P1\n1 1\n0\n' > "$root/probe.pbm"
 exchange=$root/ProgramData/Olvane/Marvo/Marvosm.dat
 mkdir -p "$(dirname "$exchange")"
 
-# shot NAME STATUS VALUECODE: the window showing that status.
+# shot NAME STATUS VALUECODE [hint]: the window showing that status (and the close button's hint).
 shot() {
   cat > "$exchange" <<INI
 [Job Information]
@@ -46,12 +47,19 @@ INI
   "$bin/Marvosm" & monitor=$!
   sleep "${MARVO_SHOT_WAIT:-4}"
   import -window root -crop 515x423+0+0 +repage "$out/$1.png"
+  echo "$out/$1.png"
+  if [ "${4:-}" = hint ]; then
+    # The title bar's close button: on the turn-over it only tells the user to click Continue.
+    xdotool mousemove 490 17 click 1
+    sleep 2
+    import -window root "$out/$1-hint.png"
+    echo "$out/$1-hint.png"
+  fi
   kill "$monitor"
   wait "$monitor" 2>/dev/null || true
   monitor=
-  echo "$out/$1.png"
 }
 
 shot ready 64 131
 shot paper-out 32 128
-shot turn-over 125 0
+shot turn-over 125 0 hint

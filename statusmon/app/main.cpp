@@ -13,7 +13,6 @@
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "lm/exchange/status_monitor.h"
-#include "platform/ipc/glib_message_loop.h"
 #include "platform/ipc/window.h"
 #include "statusmon/app/headless_desktop.h"
 #include "statusmon/app/main_window.h"
@@ -147,20 +146,16 @@ int RunScripted(const Options& options) {
   return program.RunMessageLoop();
 }
 
-// GTK's main loop drives the program: its windows, and through the embedded message loop the main
-// window's messages and timers.
+// GTK's main loop drives the program: its windows, and through the message loop the dialog
+// platform's window front end embeds in it, the main window's messages and timers. The program
+// ends with its main window.
 int RunWindowed(const Options& options, GtkDesktop& desktop) {
   Program program(desktop, options.startedByMonitor);
   desktop.Connect([&](int id) { program.Monitor().OnButton(id); }, [&] { program.Monitor().OnSystemClose(); });
-  const auto loop = Glib::MainLoop::create();
-  int exitCode = 0;
-  const marvo::platform::GLibMessageLoop messages([&](int code) {
-    exitCode = code;
-    loop->quit();
-  });
   if (!program.Start()) return 1;
-  loop->run();
-  return exitCode;
+  const auto context = Glib::MainContext::get_default();
+  while (IsWindow(program.Window())) context->iteration(true);
+  return 0;
 }
 
 int RunHeadless(const Options& options) {
@@ -187,7 +182,9 @@ int main(int argc, char** argv) {
   // to see it: the running one brings its window forward (the language monitor's start does not).
   if (StatusMonitorRunning(!options->startedByMonitor)) return 0;
   if (options->script) return RunScripted(*options);
-  if (auto desktop = GtkDesktop::Open()) return RunWindowed(*options, *desktop);
+  std::string noWindows;
+  if (auto desktop = GtkDesktop::Open(noWindows)) return RunWindowed(*options, *desktop);
   // Without a display the program still follows the printer for the language monitor.
+  std::cerr << "Marvosm: no window: " << noWindows << '\n';
   return RunHeadless(*options);
 }

@@ -38,9 +38,8 @@ std::optional<ScriptAction> ParseScriptLine(const std::string& line, int* waitMs
     action.button = *id;
   } else if (verb == "close" && argument.empty()) {
     action.kind = ScriptAction::Kind::Close;
-  } else if (verb == "answer" && (argument == "ok" || argument == "cancel" || argument == "yes" || argument == "no")) {
+  } else if (verb == "answer" && dialog::ParseAnswer(argument, action.answer)) {
     action.kind = ScriptAction::Kind::Answer;
-    action.answer = argument;
   } else if ((verb == "ok" || verb == "cancel") && argument.empty()) {
     action.kind = verb == "ok" ? ScriptAction::Kind::Ok : ScriptAction::Kind::Cancel;
   } else if (verb == "wait") {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dialog/message_box.h"
 #include "platform/ipc/win_types.h"
 
 namespace marvo::statusmon {
@@ -27,7 +28,7 @@ struct ScriptAction {
   enum class Kind { Click, Close, Answer, Ok, Cancel, End };
   Kind kind = Kind::End;
   int button = 0;
-  std::string answer;  // "ok", "cancel", "yes" or "no"
+  dialog::Answer answer = dialog::Answer::Ok;
   std::string text;    // the line as written
 };
 

@@ -1,6 +1,7 @@
 #include "statusmon/app/scripted_desktop.h"
 
 #include "base/utf16.h"
+#include "platform/dialog/dialog_json.h"
 #include "platform/ipc/window.h"
 #include "statusmon/model/sm_texts.h"
 
@@ -41,13 +42,22 @@ void ScriptedDesktop::Notify(std::u16string_view summary, std::u16string_view bo
 
 void ScriptedDesktop::Withdraw() { Print({{"notification", nullptr}}); }
 
+// The program's message boxes offer OK alone: an answer the box does not offer is reported and OK
+// taken, as a person could only press OK.
 void ScriptedDesktop::MessageBox(std::u16string_view text, std::u16string_view caption) {
-  std::string answer = "ok";
+  const dialog::MessageBoxSpec box{std::u16string(caption), std::u16string(text), dialog::Buttons::Ok,
+                                   dialog::Icon::Information};
+  dialog::Answer answer = dialog::DefaultAnswer(box.buttons);
   if (!answers_.empty()) {
-    answer = answers_.front();
+    const dialog::Answer queued = answers_.front();
     answers_.pop_front();
+    if (dialog::Offers(box.buttons, queued)) {
+      answer = queued;
+    } else {
+      Print({{"ignored", "answer " + std::string(dialog::AnswerName(queued))}, {"why", "the message box offers only ok"}});
+    }
   }
-  Print({{"messagebox", {{"caption", U8(caption)}, {"text", U8(text)}, {"buttons", "ok"}, {"answer", answer}}}});
+  out_ << dialog::MessageBoxJson(box, answer) << std::endl;
 }
 
 void ScriptedDesktop::Ignored(const ScriptAction& action, const char* why) {

@@ -32,7 +32,7 @@ class ScriptedDesktop final : public Desktop {
   void About() override;
 
   // An "answer" for the next message box.
-  void QueueAnswer(const std::string& answer) { answers_.push_back(answer); }
+  void QueueAnswer(dialog::Answer answer) { answers_.push_back(answer); }
   // Reports an action that has no effect where it came.
   void Ignored(const ScriptAction& action, const char* why);
 
@@ -43,7 +43,7 @@ class ScriptedDesktop final : public Desktop {
   Script& script_;
   HWND window_ = nullptr;
   std::optional<WindowState> printed_;
-  std::deque<std::string> answers_;
+  std::deque<dialog::Answer> answers_;
 };
 
 }  // namespace marvo::statusmon

@@ -1,10 +1,6 @@
 #include "statusmon/gtk/gtk_desktop.h"
 
 #include <gdkmm/display.h>
-#include <glibmm/main.h>
-#include <gtk/gtk.h>
-#include <gtkmm/init.h>
-#include <gtkmm/messagedialog.h>
 
 #include <cstdlib>
 
@@ -15,15 +11,17 @@
 
 namespace marvo::statusmon {
 
-std::unique_ptr<GtkDesktop> GtkDesktop::Open() {
+std::unique_ptr<GtkDesktop> GtkDesktop::Open(std::string& error) {
   // A window of bitmaps and text needs no GL: the Cairo renderer draws it as well, starts faster
   // and leaves no GL driver threads that can hold the program at its exit (software GL on virtual
   // displays does). A renderer the user chose is kept.
   setenv("GSK_RENDERER", "cairo", 0);
-  if (!gtk_init_check()) return nullptr;
-  Gtk::init_gtkmm_internals();
-  return std::unique_ptr<GtkDesktop>(new GtkDesktop());
+  auto dialogs = dialog::LoadWindowFrontEnd(error);
+  if (!dialogs) return nullptr;
+  return std::unique_ptr<GtkDesktop>(new GtkDesktop(std::move(dialogs)));
 }
+
+GtkDesktop::GtkDesktop(std::unique_ptr<dialog::FrontEnd> dialogs) : dialogs_(std::move(dialogs)) {}
 
 GtkDesktop::~GtkDesktop() = default;
 
@@ -72,17 +70,8 @@ void GtkDesktop::Notify(std::u16string_view summary, std::u16string_view body) {
 void GtkDesktop::Withdraw() { notifier_.Withdraw(); }
 
 void GtkDesktop::MessageBox(std::u16string_view text, std::u16string_view caption) {
-  Gtk::MessageDialog box(Utf16ToUtf8(caption), false, Gtk::MessageType::INFO, Gtk::ButtonsType::OK, true);
-  box.set_title(Utf16ToUtf8(caption));
-  box.set_secondary_text(Utf16ToUtf8(text));
-  if (window_) box.set_transient_for(*window_);
-  auto loop = Glib::MainLoop::create();
-  box.signal_response().connect([&](int) {
-    box.hide();
-    loop->quit();
-  });
-  box.present();
-  loop->run();
+  dialogs_->ShowMessageBox({std::u16string(caption), std::u16string(text), dialog::Buttons::Ok, dialog::Icon::Information},
+                           nullptr);
 }
 
 void GtkDesktop::About() {

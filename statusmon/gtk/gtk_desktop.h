@@ -1,9 +1,11 @@
 #pragma once
-// The front end a person sees: the skinned status window, its about box and message boxes, the
-// desktop's bell and its notifications.
+// The front end a person sees: the skinned status window and its about box, message boxes of the
+// dialog platform's window front end, the desktop's bell and its notifications.
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/dialog/front_end.h"
 #include "statusmon/gtk/notifier.h"
 #include "statusmon/gtk/skin_images.h"
 #include "statusmon/program/services.h"
@@ -14,8 +16,9 @@ class StatusWindow;
 
 class GtkDesktop final : public Desktop {
  public:
-  // Opens the display; null when there is none.
-  static std::unique_ptr<GtkDesktop> Open();
+  // Opens the display and the dialog platform's window front end, which from then on also runs
+  // this process's message loop inside GTK's; null, with `error` saying why, when there is none.
+  static std::unique_ptr<GtkDesktop> Open(std::string& error);
   ~GtkDesktop() override;
 
   // Where the window's buttons and the desktop's close go.
@@ -33,8 +36,9 @@ class GtkDesktop final : public Desktop {
   void About() override;
 
  private:
-  GtkDesktop() = default;
+  explicit GtkDesktop(std::unique_ptr<dialog::FrontEnd> dialogs);
 
+  std::unique_ptr<dialog::FrontEnd> dialogs_;
   SkinImages images_;
   Notifier notifier_;
   std::unique_ptr<StatusWindow> window_;

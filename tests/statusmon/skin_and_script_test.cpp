@@ -73,7 +73,7 @@ TEST(ScriptLine, ActionsAndTheirMistakes) {
   action = ParseScriptLine("answer cancel", &wait, &why);
   ASSERT_TRUE(action);
   EXPECT_EQ(action->kind, ScriptAction::Kind::Answer);
-  EXPECT_EQ(action->answer, "cancel");
+  EXPECT_EQ(action->answer, dialog::Answer::Cancel);
   action = ParseScriptLine("wait 250", &wait, &why);
   ASSERT_TRUE(action);
   EXPECT_EQ(wait, 250);
