@@ -121,6 +121,37 @@ TEST_F(PrinterModel, APrinterCancelOrSilenceLastsAsLongAsItShould) {
   EXPECT_TRUE(printer.Answering());
 }
 
+TEST_F(PrinterModel, ReportsThePaperByTheStatusRecordsSizeCodes) {
+  struct Case {
+    uint8_t streamCode;  // the page setup record's paper code
+    uint8_t mediaCode;
+    uint8_t size, type;  // what the paper item reports
+  };
+  const Case cases[] = {
+      {0, 0, 130, 0x80},    // Letter, plain
+      {1, 2, 129, 0x82},    // A4, thick
+      {2, 0, 132, 0x80},    // Legal
+      {6, 0, 139, 0x80},    // A5
+      {24, 0, 147, 0x80},   // A6, past the code the printer leaves out
+      {31, 8, 156, 0x88},   // B6, labels
+      {255, 0, 128, 0x80},  // a custom size
+  };
+  for (const Case& c : cases) {
+    Printer printer({false, {}, {}}, log);
+    printer.JobStarted();
+    jobstream::Page page = SmallPage();
+    page.setup->paperCode = c.streamCode;
+    page.setup->mediaCode = c.mediaCode;
+    printer.PageReceived(page);
+    printer.Run(Clock::now());
+    std::vector<uint8_t> paper;
+    for (const auto& item : status_record::Items(printer.StatusRecord())) {
+      if (item.tag == status_record::tag::kPaper) paper.assign(item.payload.begin(), item.payload.end());
+    }
+    EXPECT_EQ(paper, (std::vector<uint8_t>{c.size, c.type})) << int{c.streamCode};
+  }
+}
+
 TEST(FaultPlans, ParseAndRefuse) {
   std::string error;
   const auto plans = ParseFaultPlans("paper-out@2,toner-low", &error);

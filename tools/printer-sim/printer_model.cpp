@@ -38,6 +38,23 @@ constexpr uint8_t kBatch[] = {0x05, 0x00};
 constexpr uint8_t kSerial[] = {'A', 'B', 12, 'C', 0x01, 0x00, 0x00, 0x00};
 constexpr uint8_t kLifeMax = 100;
 
+// The size code the printer reports for the paper code of a page setup record: its status
+// record names papers from 128 (custom) up, in an order of its own.
+uint8_t StatusPaperSize(uint8_t streamCode) {
+  struct Row {
+    uint8_t stream, status;
+  };
+  static constexpr Row kRows[] = {
+      {0, 130},  {1, 129},  {2, 132},  {3, 133},  {6, 139},  {8, 140},  {10, 149}, {11, 134},
+      {12, 152}, {14, 135}, {15, 136}, {16, 137}, {20, 142}, {21, 143}, {22, 144}, {23, 145},
+      {24, 147}, {25, 148}, {26, 150}, {27, 151}, {28, 153}, {29, 154}, {30, 155}, {31, 156},
+  };
+  for (const Row& row : kRows) {
+    if (row.stream == streamCode) return row.status;
+  }
+  return 128;  // a custom size, or a paper the printer does not know
+}
+
 bool WritePbm(const std::filesystem::path& file, const jobstream::Page& page) {
   std::ofstream out(file, std::ios::binary);
   out << "P4\n" << page.width << ' ' << page.height << '\n';
@@ -191,7 +208,7 @@ std::optional<Printer::Clock::time_point> Printer::Run(Clock::time_point now) {
     if (Stopped() || printerCancelled_) break;
     currentPage_ = next.jobPage;
     if (next.page.setup) {
-      paperSize_ = static_cast<uint8_t>(0x80 | (next.page.setup->paperCode & 0x7F));
+      paperSize_ = StatusPaperSize(next.page.setup->paperCode);
       paperType_ = static_cast<uint8_t>(0x80 | (next.page.setup->mediaCode & 0x7F));
     }
     if (options_.realSpeed) {
