@@ -6,6 +6,7 @@
 #include <chrono>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "base/last_error.h"
 
@@ -158,6 +159,7 @@ uint32_t Database::Write(const Work& work) { return Transact("BEGIN IMMEDIATE", 
 
 uint32_t Database::Transact(const char* begin, const Work& work, bool write) {
   std::lock_guard lock(mutex_);
+  afterCommit_.clear();
   try {
     Exec(begin);
   } catch (const DbError& e) {
@@ -168,6 +170,7 @@ uint32_t Database::Transact(const char* begin, const Work& work, bool write) {
     result = work(*this);
     if (result == ERROR_SUCCESS || !write) {
       Exec("COMMIT");
+      for (const auto& action : std::exchange(afterCommit_, {})) action();
       return result;
     }
   } catch (const DbError& e) {
@@ -176,6 +179,7 @@ uint32_t Database::Transact(const char* begin, const Work& work, bool write) {
     result = ERROR_NOT_ENOUGH_MEMORY;
   }
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  afterCommit_.clear();
   return result;
 }
 

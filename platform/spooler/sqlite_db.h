@@ -66,6 +66,10 @@ class Database {
   uint32_t Read(const Work& work);
   uint32_t Write(const Work& work);
 
+  // Runs `action` once the current write transaction has committed, and never when it rolls back
+  // or its commit fails: for what cannot be undone, such as deleting a file the rows name.
+  void AfterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+
   Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
   void Exec(const char* sql);
   int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
@@ -77,6 +81,7 @@ class Database {
 
   sqlite3* db_;
   std::mutex mutex_;  // one transaction at a time on this connection
+  std::vector<std::function<void()>> afterCommit_;
 };
 
 }  // namespace marvo::sqlite
