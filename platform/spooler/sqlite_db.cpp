@@ -29,8 +29,9 @@ uint32_t ErrorCodeOf(int sqliteCode) {
     case SQLITE_NOTADB:
     case SQLITE_SCHEMA:
       return ERROR_BADDB;
-    case SQLITE_IOERR:
     case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_IOERR:
       return ERROR_WRITE_FAULT;
     case SQLITE_TOOBIG:
     case SQLITE_CONSTRAINT:

@@ -19,6 +19,7 @@
 #include "printer_sim/sim_process.h"
 #include "relay/protocol.h"
 #include "spool_helper.h"
+#include "support/file_size_limit.h"
 #include "support/run_program.h"
 #include "support/installed_relay.h"
 #include "support/temp_root.h"
@@ -335,6 +336,25 @@ TEST_F(Despooler, APrinterKilledMidJobIsReportedAndASecondDespoolerSaysWhatItWai
   EXPECT_NE(waited.err.find("it stays in the queue"), std::string::npos) << waited.err;
   ASSERT_EQ(Queue().size(), 1u);
   EXPECT_TRUE(Queue()[0].error);
+}
+
+TEST_F(Despooler, APrinterThatCannotPrintAPageHoldsTheJobWithAPrinterError) {
+  {
+    const FileSizeLimit full(9000);  // room for the simulator's log, not for a page (9611 bytes)
+    StartPrinter();
+  }
+  const uint32_t id = SpoolJob(kPrinter, u"Full disk", MakeJob(2, false).stream);
+  auto done = Despool(id);
+  ASSERT_TRUE(sim_->WaitForLog("fault kind=engine-error page=1")) << sim_->Log();
+  EXPECT_NE(sim_->Log().find("page-failed page=1"), std::string::npos) << sim_->Log();
+  EXPECT_TRUE(StatusMonitorGot(0x81 * 65536 + 1)) << FileText(root_.Path() / "statusmon.log");
+  EXPECT_EQ(done.wait_for(500ms), std::future_status::timeout) << "a job the printer could not print is not done";
+  EXPECT_TRUE(fs::is_empty(sim_->Pages())) << "a part of a page was left";
+
+  ASSERT_EQ(RunProgram("marvo", {"cancel", std::to_string(id)}).exitCode, 0);
+  ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(done.get(), Outcome::Cancelled);
+  EXPECT_TRUE(Queue().empty());
 }
 
 TEST_F(Despooler, JobsGoInQueueOrderOneAtATime) {

@@ -1,6 +1,8 @@
 #include "tools/despooler/despooler.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "base/error_text.h"
@@ -260,8 +262,9 @@ bool OpenQueue(std::u16string_view name, QueuePrinter& printer, std::unique_ptr<
   if (!printer.Open(name, why)) return false;
   lock = std::make_unique<PortLock>(printer.Info().portName);
   if (!lock->Usable()) {
-    *why = "cannot make the lock file of the port " + Utf16ToUtf8(printer.Info().portName) + " in the spool folder";
-    SetLastError(ERROR_ACCESS_DENIED);
+    *why = "cannot make the lock file of the port " + Utf16ToUtf8(printer.Info().portName) + " in the spool folder: " +
+           std::strerror(lock->Error());
+    SetLastError(lock->Error() == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
     return false;
   }
   return true;
