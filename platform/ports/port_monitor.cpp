@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/utf16.h"
 #include "base/last_error.h"
+#include "base/utf16.h"
 #include "platform/ports/port_backend.h"
 #include "platform/ports/port_table.h"
 

@@ -11,8 +11,6 @@
 #include <thread>
 
 #include "lm/exchange/exchange_file.h"
-#include "tools/despooler/despooler.h"
-#include "tools/despooler/sim_printer.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ports/port_table.h"
 #include "printer_sim/sim_job.h"
@@ -20,9 +18,11 @@
 #include "relay/protocol.h"
 #include "spool_helper.h"
 #include "support/file_size_limit.h"
-#include "support/run_program.h"
 #include "support/installed_relay.h"
+#include "support/run_program.h"
 #include "support/temp_root.h"
+#include "tools/despooler/despooler.h"
+#include "tools/despooler/sim_printer.h"
 
 namespace marvo::test {
 namespace {

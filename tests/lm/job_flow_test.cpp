@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "base/last_error.h"
 #include "common/job_stream_format.h"
 #include "fakes.h"
-#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {
