@@ -231,6 +231,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOption{{"--frobnicate"}, "unknown option --frobnicate"},
                       BadOption{{"/no/such/file.pdf"}, "/no/such/file.pdf"}));
 
+TEST_F(PrintTest, AFreeSizeReachesTheStreamsCustomSizeRecord) {
+  WritePbm(Path("dot.pbm"), {1, 1, {0x80}});
+  const auto printed =
+      Print({"--resolution", "300", "--width", "1000", "--length", "1500", Path("dot.pbm").string()}, Path("job.prn"));
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  const auto decoded = RunProgram("marvo", {"decode", Path("job.prn").string()});
+  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+  // 100 x 150 mm at 300 dpi, on the printer's custom paper code.
+  EXPECT_NE(decoded.out.find("page setup record paper=255 "), std::string::npos) << decoded.out;
+  EXPECT_NE(decoded.out.find("custom size record paperWidth=1181 paperHeight=1771 "), std::string::npos)
+      << decoded.out;
+}
+
 TEST_F(PrintTest, JobWithoutOutputFileGoesThroughThePrintersQueue) {
   const auto printed = RunProgram("marvo", {"print", "--resolution", "300", "--document-name", "Queued", MARVO_SAMPLE_PDF});
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
