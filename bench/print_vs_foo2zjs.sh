@@ -5,9 +5,10 @@
 # Needs ghostscript and printer-driver-foo2zjs (scripts/install-deps.sh with MARVO_BENCH_DEPS=1);
 # uses hyperfine when it is installed, else times three runs of each with /usr/bin/time.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo=$(realpath "$(dirname "$0")/..")
+cd "$repo"
 # The shared benchmark document lives beside the repository, in ../shared/bench.
-doc=$(realpath -m "${1:-$(dirname "$0")/../../shared/bench/doc.pdf}")
+doc=$(realpath -m "${1:-$repo/../shared/bench/doc.pdf}")
 build=$(realpath "${2:-build}")
 marvo="$build/bin/marvo"
 for tool in gs foo2zjs "$marvo"; do
