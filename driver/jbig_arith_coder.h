@@ -1,0 +1,131 @@
+#pragma once
+// JBIG's adaptive binary arithmetic encoder (ITU-T T.82), split for speed into the three registers
+// that every pixel touches (`ArithRegisters`, meant to live in a local variable of the coding loop so
+// that they stay in machine registers) and the byte output that runs once every eight shifts
+// (`CodeOutput`).
+//
+// The registers follow the standard's layout: A, the interval size, is renormalised to at least
+// 0x8000; C holds the code value with its next output byte in bits 19..26 and a carry in bit 27; CT
+// counts the shifts left before that byte is complete.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "driver/jbig_probability.h"
+
+namespace marvo::driver::jbig {
+
+// The coded bytes of a page, written straight into a buffer that grows up to a limit. A finished
+// byte is held back while a later carry may still change it (and a run of 0xFF bytes is only
+// counted), as the standard's encoder does; every 0xFF byte written is followed by 0x00.
+class CodeOutput {
+ public:
+  CodeOutput(std::vector<uint8_t>& buffer, size_t limit) : buffer_(buffer), limit_(limit) {}
+
+  // The byte in bits 19..26 of `c`, with the carry in bit 27.
+  void Byte(uint32_t c);
+  // The last bytes of a stripe from the final C (already shifted into place), then the marker that
+  // closes the stripe.
+  void Finish(uint32_t c);
+
+  // False once the stream has exceeded the limit.
+  bool ok() const { return !failed_; }
+  // Cuts the buffer to the bytes written.
+  size_t Close();
+
+ private:
+  void Put(uint8_t byte);  // a data byte, escaped
+  void PutRaw(uint8_t byte);
+  bool Grow();
+
+  std::vector<uint8_t>& buffer_;
+  size_t limit_;
+  size_t length_ = 0;
+  int pending_ = -1;      // the byte held back, or -1 before a stripe's first byte
+  uint32_t stacked_ = 0;  // 0xFF bytes counted behind it
+  bool failed_ = false;
+};
+
+struct ArithRegisters {
+  uint32_t a = 0x10000;
+  uint32_t c = 0;
+  uint32_t ct = 11;
+
+  // Codes `pixel` in the context whose packed state is `state`, without a branch on the outcome:
+  // the form for pixels that are hard to predict.
+  void Code(uint32_t& state, uint32_t pixel, CodeOutput& out) {
+    const uint32_t s = state;
+    const uint32_t lsz = s >> 16;
+    const uint32_t lps = (pixel ^ s) & 1;
+    const uint32_t mpsSize = a - lsz;
+    // The less probable symbol takes the upper sub-interval of size LSZ, except where LSZ has become
+    // the larger of the two; then the symbols exchange places.
+    const uint32_t upper = lps ^ (mpsSize < lsz);
+    const uint32_t renormalise = lps | (mpsSize < 0x8000);
+    c += upper ? mpsSize : 0;
+    state = kNextState[(s & 0xFF) << 2 | lps << 1 | renormalise];
+    Renormalise(upper ? lsz : mpsSize, out);
+  }
+
+  // The same, fast when `pixel` is the more probable symbol and the interval stays large: the form
+  // for pixels that are easy to predict.
+  void CodeLikely(uint32_t& state, uint32_t pixel, CodeOutput& out) {
+    if (((pixel ^ state) & 1) == 0) {
+      const uint32_t mpsSize = a - (state >> 16);
+      if (mpsSize >= 0x8000) {
+        a = mpsSize;
+        return;
+      }
+    }
+    Code(state, pixel, out);
+  }
+
+  // Codes `count` equal pixels in one context: where they are the more probable symbol, all those
+  // that leave the interval large at once.
+  void CodeRun(uint32_t& state, uint32_t pixel, uint32_t count, CodeOutput& out) {
+    while (count > 0) {
+      if (((pixel ^ state) & 1) == 0) {
+        const uint32_t lsz = state >> 16;
+        const uint32_t free = (a - 0x8000) / lsz;  // more probable symbols before A drops below 0x8000
+        if (free >= count) {
+          a -= count * lsz;
+          return;
+        }
+        a -= free * lsz;
+        count -= free;
+      }
+      Code(state, pixel, out);
+      --count;
+    }
+  }
+
+  // Ends a stripe: C is set to the value in [C, C + A) with the most trailing zero bits, and what is
+  // left of it is written.
+  void Finish(CodeOutput& out) {
+    const uint32_t rounded = (a - 1 + c) & 0xFFFF0000;
+    c = rounded < c ? rounded + 0x8000 : rounded;
+    out.Finish(c << ct);
+    *this = {};
+  }
+
+ private:
+  // Doubles A until it is at least 0x8000 again, shifting C along and handing on each byte that
+  // C completes.
+  void Renormalise(uint32_t size, CodeOutput& out) {
+    uint32_t shift = static_cast<uint32_t>(__builtin_clz(size)) - 16;  // 0 when no doubling is due
+    a = size << shift;
+    if (shift >= ct) [[unlikely]] {
+      do {
+        c <<= ct;
+        shift -= ct;
+        out.Byte(c);
+        c &= 0x7FFFF;
+        ct = 8;
+      } while (shift >= ct);
+    }
+    c <<= shift;
+    ct -= shift;
+  }
+};
+
+}  // namespace marvo::driver::jbig

@@ -1,0 +1,166 @@
+// Our JBIG encoder (ITU-T T.82), made for exactly the band compression's configuration: one layer,
+// the two-line template, typical prediction, stripes of 512 lines, no adaptive template moves.
+//
+// Where the time goes, and what is done about it:
+// - Typical prediction skips every line that repeats the line above; whole lines are compared.
+// - A pixel's context is cut from the bytes of its line and the line above; a context's whole
+//   adaptive state is one packed word (see jbig_probability.h).
+// - Runs of white (or black) bytes whose neighbourhood is all white (all black) are coded in one
+//   context with one pixel value, so they are coded in bulk (ArithRegisters::CodeRun).
+// - Solid bytes are mostly the more probable symbol and take the branchy coder; mixed bytes, the
+//   half-tone's, take the branch-free one.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "driver/jbig_arith_coder.h"
+#include "driver/jbig_encoders.h"
+#include "driver/job_stream_format.h"
+
+namespace marvo::driver {
+
+namespace {
+
+using jbig::ArithRegisters;
+using jbig::CodeOutput;
+
+// The two-line template: pixel (x, y) is coded in the context of the six pixels x-3 .. x+2 of
+// line y-1 (bits 9..4, leftmost first) and the four pixels x-4 .. x-1 of line y (bits 3..0).
+// Pixels outside the page are white.
+constexpr uint32_t kContexts = 1024;
+constexpr uint32_t kAllWhite = 0;
+constexpr uint32_t kAllBlack = kContexts - 1;
+// The context in which typical prediction codes whether a line differs in its typicality from
+// the line before.
+constexpr uint32_t kTypicalContext = 0x195;
+
+// Bytes of zeros kept before and after each line copy, so that every neighbour of a pixel can be
+// read without a test for the edge.
+constexpr size_t kMargin = 8;
+
+class PageEncoder {
+ public:
+  PageEncoder(const JbigPage& page, size_t limit, std::vector<uint8_t>& out)
+      : page_(page),
+        lineBytes_((size_t{page.width} + 7) / 8),
+        lastMask_(static_cast<uint8_t>(0xFF << (lineBytes_ * 8 - page.width))),
+        span_(lineBytes_ + 2 * kMargin),
+        lines_(2 * span_, 0),
+        out_(out, limit) {
+    contexts_.fill(jbig::kInitialState);
+  }
+
+  bool Run() {
+    uint8_t* above = lines_.data() + kMargin;  // the line above the current one: white above the page
+    uint8_t* current = above + span_;
+    bool wasTypical = false;
+    for (uint32_t top = 0; top < page_.height && out_.ok(); top += jobstream::kStripeHeight) {
+      const uint32_t bottom = std::min<uint32_t>(page_.height, top + jobstream::kStripeHeight);
+      for (uint32_t y = top; y < bottom && out_.ok(); ++y) {
+        const uint8_t* row = page_.bits + size_t{y} * page_.stride;
+        const bool typical = SameLine(row, above);
+        registers_.Code(contexts_[kTypicalContext], typical == wasTypical, out_);
+        wasTypical = typical;
+        if (typical) continue;
+        std::memcpy(current, row, lineBytes_);
+        current[lineBytes_ - 1] &= lastMask_;
+        CodeLine(current, above);
+        std::swap(current, above);
+      }
+      registers_.Finish(out_);
+    }
+    return out_.Close() > 0;
+  }
+
+ private:
+  // Whether `row` of the page holds the same pixels as the copy `line`.
+  bool SameLine(const uint8_t* row, const uint8_t* line) const {
+    const size_t last = lineBytes_ - 1;
+    return std::memcmp(row, line, last) == 0 && (row[last] & lastMask_) == line[last];
+  }
+
+  // Codes the pixels of `line` below `above`; both are copies with white margins.
+  void CodeLine(const uint8_t* line, const uint8_t* above) {
+    ArithRegisters r = registers_;
+    for (size_t k = 0; k < lineBytes_;) {
+      const uint8_t* here = line + k;
+      const uint8_t* up = above + k;
+      const uint32_t left = page_.width - static_cast<uint32_t>(k * 8);  // pixels from this byte on
+      const uint8_t v = *here;
+      const bool solid = v == 0x00 || v == 0xFF;
+      if (solid && *up == v) {
+        if (const size_t run = SolidRun(here, up, lineBytes_ - k); run > 0) {
+          const auto count = static_cast<uint32_t>(std::min<uint64_t>(run * 8, left));
+          r.CodeRun(contexts_[v ? kAllBlack : kAllWhite], v & 1, count, out_);
+          k += run;
+          continue;
+        }
+      }
+      const uint32_t upWindow = uint32_t{up[-1]} << 16 | uint32_t{up[0]} << 8 | up[1];
+      const uint32_t window = uint32_t{here[-1]} << 8 | v;
+      const uint32_t pixels = std::min<uint32_t>(8, left);
+      if (solid) {
+        CodeByte<false>(r, upWindow, window, pixels);
+      } else {
+        CodeByte<true>(r, upWindow, window, pixels);
+      }
+      ++k;
+    }
+    registers_ = r;
+  }
+
+  // The number of bytes from `here` on (at most `bytes`) whose pixels all have the context of its
+  // own solid colour (all white or all black around them) and that colour: its left neighbours and
+  // the bytes above must be of the same colour, and the last byte's right neighbours above as well.
+  static size_t SolidRun(const uint8_t* here, const uint8_t* up, size_t bytes) {
+    const uint8_t v = *here;
+    if ((here[-1] & 0x0F) != (v & 0x0F) || (up[-1] & 0x07) != (v & 0x07)) return 0;
+    size_t end = 1;
+    while (end < bytes && here[end] == v && up[end] == v) ++end;
+    const bool lastFits = (up[end] & 0xC0) == (v & 0xC0);
+    return end - (lastFits ? 0 : 1);
+  }
+
+  // Codes the first `pixels` pixels of a byte from the window `here` (the byte before, the byte)
+  // and `up` (the three bytes above, centred on it).
+  template <bool kMixed>
+  void CodeByte(ArithRegisters& r, uint32_t up, uint32_t here, uint32_t pixels) {
+#pragma GCC unroll 8
+    for (uint32_t j = 0; j < 8; ++j) {
+      if (j == pixels) break;
+      const uint32_t context = ((up >> (9 - j)) & 0x3F0) | ((here >> (8 - j)) & 0x00F);
+      const uint32_t pixel = (here >> (7 - j)) & 1;
+      if constexpr (kMixed) {
+        r.Code(contexts_[context], pixel, out_);
+      } else {
+        r.CodeLikely(contexts_[context], pixel, out_);
+      }
+    }
+  }
+
+  const JbigPage& page_;
+  const size_t lineBytes_;
+  const uint8_t lastMask_;  // the bits of a line's last byte that belong to the page
+  const size_t span_;       // a line copy with its margins
+  std::vector<uint8_t> lines_;
+  std::array<uint32_t, kContexts> contexts_;
+  ArithRegisters registers_;
+  CodeOutput out_;
+};
+
+}  // namespace
+
+bool EncodeJbig(const JbigPage& page, size_t limit, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!page.bits || page.width == 0 || page.height == 0 || page.stride < (size_t{page.width} + 7) / 8) return false;
+  try {
+    PageEncoder encoder(page, limit, out);
+    if (encoder.Run()) return true;
+  } catch (const std::bad_alloc&) {
+  }
+  out = {};
+  return false;
+}
+
+}  // namespace marvo::driver
