@@ -1,8 +1,7 @@
 #pragma once
-// JBIG's adaptive binary arithmetic encoder (ITU-T T.82), split for speed into the three registers
-// that every pixel touches (`ArithRegisters`, meant to live in a local variable of the coding loop so
-// that they stay in machine registers) and the byte output that runs once every eight shifts
-// (`CodeOutput`).
+// JBIG's adaptive binary arithmetic encoder (ITU-T T.82), split for speed into its registers
+// (`ArithRegisters`, meant to live in a local variable of the coding loop so that they stay in
+// machine registers) and the byte output that runs once every eight shifts (`CodeOutput`).
 //
 // The registers follow the standard's layout: A, the interval size, is renormalised to at least
 // 0x8000; C holds the code value with its next output byte in bits 19..26 and a carry in bit 27; CT
@@ -46,56 +45,39 @@ class CodeOutput {
   bool failed_ = false;
 };
 
+// The states of a coding model's contexts, two a context (see PixelState): the state of context
+// `cx` for pixel value `p` is at cx << 1 | p.
+using ContextStates = PixelState*;
+
 struct ArithRegisters {
   uint32_t a = 0x10000;
   uint32_t c = 0;
   uint32_t ct = 11;
 
-  // Codes `pixel` in the context whose packed state is `state`, without a branch on the outcome:
-  // the form for pixels that are hard to predict.
-  void Code(uint32_t& state, uint32_t pixel, CodeOutput& out) {
-    const uint32_t s = state;
-    const uint32_t lsz = s >> 16;
-    const uint32_t lps = (pixel ^ s) & 1;
-    const uint32_t mpsSize = a - lsz;
-    // The less probable symbol takes the upper sub-interval of size LSZ, except where LSZ has become
-    // the larger of the two; then the symbols exchange places.
-    const uint32_t upper = lps ^ (mpsSize < lsz);
-    const uint32_t renormalise = lps | (mpsSize < 0x8000);
-    c += upper ? mpsSize : 0;
-    state = kNextState[(s & 0xFF) << 2 | lps << 1 | renormalise];
-    Renormalise(upper ? lsz : mpsSize, out);
-  }
-
-  // The same, fast when `pixel` is the more probable symbol and the interval stays large: the form
-  // for pixels that are easy to predict.
-  void CodeLikely(uint32_t& state, uint32_t pixel, CodeOutput& out) {
-    if (((pixel ^ state) & 1) == 0) {
-      const uint32_t mpsSize = a - (state >> 16);
-      if (mpsSize >= 0x8000) {
-        a = mpsSize;
-        return;
-      }
+  // Codes pixel value `at & 1` in context `at >> 1`. The common case, the more probable symbol
+  // leaving the interval large, costs one load, one subtraction and one branch.
+  void Code(ContextStates states, uint32_t at, CodeOutput& out) {
+    const int32_t mpsSize = static_cast<int32_t>(a) - states[at].shrink;
+    if (mpsSize >= 0x8000) [[likely]] {
+      a = static_cast<uint32_t>(mpsSize);
+      return;
     }
-    Code(state, pixel, out);
+    Renormalising(states, at, out);
   }
 
   // Codes `count` equal pixels in one context: where they are the more probable symbol, all those
   // that leave the interval large at once.
-  void CodeRun(uint32_t& state, uint32_t pixel, uint32_t count, CodeOutput& out) {
+  void CodeRun(ContextStates states, uint32_t at, uint32_t count, CodeOutput& out) {
     while (count > 0) {
-      if (((pixel ^ state) & 1) == 0) {
-        const uint32_t lsz = state >> 16;
-        const uint32_t free = (a - 0x8000) / lsz;  // more probable symbols before A drops below 0x8000
-        if (free >= count) {
-          a -= count * lsz;
-          return;
-        }
-        a -= free * lsz;
-        count -= free;
+      const auto shrink = static_cast<uint32_t>(states[at].shrink);
+      const uint32_t free = (a - 0x8000) / shrink;  // pixels before A drops below 0x8000 (none for an LPS)
+      if (free >= count) {
+        a -= count * shrink;
+        return;
       }
-      Code(state, pixel, out);
-      --count;
+      a -= free * shrink;
+      count -= free + 1;
+      Renormalising(states, at, out);
     }
   }
 
@@ -109,19 +91,30 @@ struct ArithRegisters {
   }
 
  private:
-  // Doubles A until it is at least 0x8000 again, shifting C along and handing on each byte that
-  // C completes.
-  void Renormalise(uint32_t size, CodeOutput& out) {
-    uint32_t shift = static_cast<uint32_t>(__builtin_clz(size)) - 16;  // 0 when no doubling is due
+  // A pixel that is the less probable symbol or makes the interval too small.
+  void Renormalising(ContextStates states, uint32_t at, CodeOutput& out) {
+    const PixelState& s = states[at];
+    const uint32_t lsz = s.lsz;
+    const uint32_t lps = s.lps;
+    const uint32_t mpsSize = a - lsz;
+    // The less probable symbol takes the upper sub-interval of size LSZ, except where LSZ has become
+    // the larger of the two; then the symbols exchange places.
+    const bool upper = lps ^ (mpsSize < lsz);
+    if (upper) c += mpsSize;
+    const StatePair& next = kNextPair[s.id << 1 | lps];
+    states[at & ~1u] = next[0];
+    states[at | 1] = next[1];
+    // Doubles A until it is at least 0x8000 again, shifting C along and handing on each byte that
+    // C completes.
+    const uint32_t size = upper ? lsz : mpsSize;
+    uint32_t shift = static_cast<uint32_t>(__builtin_clz(size)) - 16;
     a = size << shift;
-    if (shift >= ct) [[unlikely]] {
-      do {
-        c <<= ct;
-        shift -= ct;
-        out.Byte(c);
-        c &= 0x7FFFF;
-        ct = 8;
-      } while (shift >= ct);
+    while (shift >= ct) {
+      c <<= ct;
+      shift -= ct;
+      out.Byte(c);
+      c &= 0x7FFFF;
+      ct = 8;
     }
     c <<= shift;
     ct -= shift;

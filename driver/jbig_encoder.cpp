@@ -7,8 +7,8 @@
 //   adaptive state is one packed word (see jbig_probability.h).
 // - Runs of white (or black) bytes whose neighbourhood is all white (all black) are coded in one
 //   context with one pixel value, so they are coded in bulk (ArithRegisters::CodeRun).
-// - Solid bytes are mostly the more probable symbol and take the branchy coder; mixed bytes, the
-//   half-tone's, take the branch-free one.
+// - Most pixels are the more probable symbol of their context and leave the interval large; they
+//   cost a load, a subtraction and one well-predicted branch (ArithRegisters::Code).
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -48,7 +48,7 @@ class PageEncoder {
         span_(lineBytes_ + 2 * kMargin),
         lines_(2 * span_, 0),
         out_(out, limit) {
-    contexts_.fill(jbig::kInitialState);
+    for (size_t cx = 0; cx < kContexts; ++cx) std::copy_n(jbig::kInitialPair.begin(), 2, &contexts_[cx << 1]);
   }
 
   bool Run() {
@@ -60,7 +60,7 @@ class PageEncoder {
       for (uint32_t y = top; y < bottom && out_.ok(); ++y) {
         const uint8_t* row = page_.bits + size_t{y} * page_.stride;
         const bool typical = SameLine(row, above);
-        registers_.Code(contexts_[kTypicalContext], typical == wasTypical, out_);
+        registers_.Code(contexts_.data(), kTypicalContext << 1 | (typical == wasTypical), out_);
         wasTypical = typical;
         if (typical) continue;
         std::memcpy(current, row, lineBytes_);
@@ -83,31 +83,38 @@ class PageEncoder {
   // Codes the pixels of `line` below `above`; both are copies with white margins.
   void CodeLine(const uint8_t* line, const uint8_t* above) {
     ArithRegisters r = registers_;
+    const jbig::ContextStates contexts = contexts_.data();
     for (size_t k = 0; k < lineBytes_;) {
       const uint8_t* here = line + k;
       const uint8_t* up = above + k;
       const uint32_t left = page_.width - static_cast<uint32_t>(k * 8);  // pixels from this byte on
       const uint8_t v = *here;
-      const bool solid = v == 0x00 || v == 0xFF;
-      if (solid && *up == v) {
+      if ((v == 0x00 || v == 0xFF) && *up == v) {
         if (const size_t run = SolidRun(here, up, lineBytes_ - k); run > 0) {
           const auto count = static_cast<uint32_t>(std::min<uint64_t>(run * 8, left));
-          r.CodeRun(contexts_[v ? kAllBlack : kAllWhite], v & 1, count, out_);
+          r.CodeRun(contexts, v ? (kAllBlack << 1 | 1) : (kAllWhite << 1), count, out_);
           k += run;
           continue;
         }
       }
       const uint32_t upWindow = uint32_t{up[-1]} << 16 | uint32_t{up[0]} << 8 | up[1];
       const uint32_t window = uint32_t{here[-1]} << 8 | v;
-      const uint32_t pixels = std::min<uint32_t>(8, left);
-      if (solid) {
-        CodeByte<false>(r, upWindow, window, pixels);
+      if (left >= 8) [[likely]] {
+#pragma GCC unroll 8
+        for (uint32_t j = 0; j < 8; ++j) r.Code(contexts, ContextAndPixel(upWindow, window, j), out_);
       } else {
-        CodeByte<true>(r, upWindow, window, pixels);
+        for (uint32_t j = 0; j < left; ++j) r.Code(contexts, ContextAndPixel(upWindow, window, j), out_);
       }
       ++k;
     }
     registers_ = r;
+  }
+
+  // Pixel j of a byte in its context, context << 1 | pixel, from the window `here` (the byte
+  // before, the byte) and `up` (the three bytes above, centred on it). The pixel comes for free
+  // with the four to its left.
+  static uint32_t ContextAndPixel(uint32_t up, uint32_t here, uint32_t j) {
+    return ((up >> (8 - j)) & 0x7E0) | ((here >> (7 - j)) & 0x01F);
   }
 
   // The number of bytes from `here` on (at most `bytes`) whose pixels all have the context of its
@@ -122,29 +129,12 @@ class PageEncoder {
     return end - (lastFits ? 0 : 1);
   }
 
-  // Codes the first `pixels` pixels of a byte from the window `here` (the byte before, the byte)
-  // and `up` (the three bytes above, centred on it).
-  template <bool kMixed>
-  void CodeByte(ArithRegisters& r, uint32_t up, uint32_t here, uint32_t pixels) {
-#pragma GCC unroll 8
-    for (uint32_t j = 0; j < 8; ++j) {
-      if (j == pixels) break;
-      const uint32_t context = ((up >> (9 - j)) & 0x3F0) | ((here >> (8 - j)) & 0x00F);
-      const uint32_t pixel = (here >> (7 - j)) & 1;
-      if constexpr (kMixed) {
-        r.Code(contexts_[context], pixel, out_);
-      } else {
-        r.CodeLikely(contexts_[context], pixel, out_);
-      }
-    }
-  }
-
   const JbigPage& page_;
   const size_t lineBytes_;
   const uint8_t lastMask_;  // the bits of a line's last byte that belong to the page
   const size_t span_;       // a line copy with its margins
   std::vector<uint8_t> lines_;
-  std::array<uint32_t, kContexts> contexts_;
+  std::array<jbig::PixelState, 2 * kContexts> contexts_;  // see jbig::ContextStates
   ArithRegisters registers_;
   CodeOutput out_;
 };

@@ -4,11 +4,6 @@
 // probable symbol that needed renormalisation (NMPS), the state that follows a less probable symbol
 // (NLPS), and whether that less probable symbol swaps the meaning of the more probable one.
 //
-// A context's whole state lives in one packed word, so coding a likely pixel costs one load:
-//   bits 16..31  LSZ of the state
-//   bits  1..7   the state's index
-//   bit   0      the more probable symbol (MPS)
-// The low byte (index and MPS) selects the word that follows each outcome in `kNextState`.
 #include <array>
 #include <cstdint>
 
@@ -54,25 +49,42 @@ inline constexpr Estimate kEstimates[] = {
 };
 static_assert(std::size(kEstimates) == 113);
 
-constexpr uint32_t PackState(uint32_t index, uint32_t mps) {
-  return uint32_t{kEstimates[index].lsz} << 16 | index << 1 | mps;
+// A context's state is kept twice, side by side, once for each value its next pixel may have:
+// coding a pixel reads the copy of its value. `shrink` is how much the interval A shrinks by when
+// that value is the more probable symbol (LSZ), or 0x10000, more than A can lose, when it is the
+// less probable one; so one subtraction and one comparison find the common case of a more probable
+// symbol that leaves A large.
+struct PixelState {
+  int32_t shrink;
+  uint16_t lsz;
+  uint8_t id;   // the state's index << 1 | its more probable symbol
+  uint8_t lps;  // 1 when this value is the less probable symbol
+};
+static_assert(sizeof(PixelState) == 8);
+
+using StatePair = std::array<PixelState, 2>;
+
+constexpr StatePair Pair(uint32_t index, uint32_t mps) {
+  const uint16_t lsz = kEstimates[index].lsz;
+  const auto id = static_cast<uint8_t>(index << 1 | mps);
+  const PixelState more{lsz, lsz, id, 0};
+  const PixelState less{0x10000, lsz, id, 1};
+  return mps == 0 ? StatePair{more, less} : StatePair{less, more};
 }
 
 // Every context starts in state 0 with 0 (white) as its more probable symbol.
-inline constexpr uint32_t kInitialState = PackState(0, 0);
+inline constexpr StatePair kInitialPair = Pair(0, 0);
 
-// The packed word after coding a pixel, indexed by (low byte of the word before) << 2 | (the pixel
-// was the less probable symbol) << 1 | (the interval needed renormalisation). A more probable
-// symbol without renormalisation keeps the state.
-inline constexpr auto kNextState = [] {
-  std::array<uint32_t, 256 * 4> next{};
+// The pair after a pixel that needed renormalisation, indexed by `id` << 1 | `lps` of the pixel's
+// state. A more probable symbol without renormalisation keeps the state.
+inline constexpr auto kNextPair = [] {
+  std::array<StatePair, 256 * 2> next{};
   for (uint32_t index = 0; index < std::size(kEstimates); ++index) {
     const Estimate& e = kEstimates[index];
     for (uint32_t mps = 0; mps < 2; ++mps) {
-      const uint32_t at = (index << 1 | mps) << 2;
-      next[at | 0] = PackState(index, mps);
-      next[at | 1] = PackState(e.nmps, mps);
-      next[at | 2] = next[at | 3] = PackState(e.nlps, e.swap ? mps ^ 1 : mps);
+      const uint32_t at = (index << 1 | mps) << 1;
+      next[at] = Pair(e.nmps, mps);
+      next[at | 1] = Pair(e.nlps, e.swap ? mps ^ 1 : mps);
     }
   }
   return next;
