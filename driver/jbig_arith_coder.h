@@ -70,11 +70,11 @@ struct ArithRegisters {
   void CodeRun(ContextStates states, uint32_t at, uint32_t count, CodeOutput& out) {
     while (count > 0) {
       const auto shrink = static_cast<uint32_t>(states[at].shrink);
-      const uint32_t free = (a - 0x8000) / shrink;  // pixels before A drops below 0x8000 (none for an LPS)
-      if (free >= count) {
-        a -= count * shrink;
+      if (const uint64_t all = uint64_t{count} * shrink; all <= a - 0x8000) {
+        a -= static_cast<uint32_t>(all);
         return;
       }
+      const uint32_t free = (a - 0x8000) / shrink;  // pixels before A drops below 0x8000 (none for an LPS)
       a -= free * shrink;
       count -= free + 1;
       Renormalising(states, at, out);

@@ -11,6 +11,7 @@
 //   cost a load, a subtraction and one well-predicted branch (ArithRegisters::Code).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -88,17 +89,18 @@ class PageEncoder {
       const uint8_t* here = line + k;
       const uint8_t* up = above + k;
       const uint32_t left = page_.width - static_cast<uint32_t>(k * 8);  // pixels from this byte on
-      const uint8_t v = *here;
-      if ((v == 0x00 || v == 0xFF) && *up == v) {
-        if (const size_t run = SolidRun(here, up, lineBytes_ - k); run > 0) {
-          const auto count = static_cast<uint32_t>(std::min<uint64_t>(run * 8, left));
-          r.CodeRun(contexts, v ? (kAllBlack << 1 | 1) : (kAllWhite << 1), count, out_);
-          k += run;
-          continue;
-        }
-      }
       const uint32_t upWindow = uint32_t{up[-1]} << 16 | uint32_t{up[0]} << 8 | up[1];
-      const uint32_t window = uint32_t{here[-1]} << 8 | v;
+      const uint32_t window = uint32_t{here[-1]} << 8 | here[0];
+      // The byte's pixels and every pixel of their contexts: all white or all black starts a run.
+      const uint32_t around = (window & 0xFFF) << 13 | ((upWindow >> 6) & 0x1FFF);
+      if (((around + 1) & 0x1FFFFFF) < 2) {
+        const uint8_t v = here[0];
+        const size_t run = SolidRun(here, up, lineBytes_ - k);
+        const auto count = static_cast<uint32_t>(std::min<uint64_t>(run * 8, left));
+        r.CodeRun(contexts, v ? (kAllBlack << 1 | 1) : (kAllWhite << 1), count, out_);
+        k += run;
+        continue;
+      }
       if (left >= 8) [[likely]] {
 #pragma GCC unroll 8
         for (uint32_t j = 0; j < 8; ++j) r.Code(contexts, ContextAndPixel(upWindow, window, j), out_);
@@ -117,16 +119,36 @@ class PageEncoder {
     return ((up >> (8 - j)) & 0x7E0) | ((here >> (7 - j)) & 0x01F);
   }
 
-  // The number of bytes from `here` on (at most `bytes`) whose pixels all have the context of its
-  // own solid colour (all white or all black around them) and that colour: its left neighbours and
-  // the bytes above must be of the same colour, and the last byte's right neighbours above as well.
+  // The bytes (at most `bytes`) from `here` on whose pixels are all of the colour of the first and
+  // have every pixel of their contexts of that colour too, the first being known to. The bytes and
+  // the bytes above must be of the colour, and the last byte's right neighbours above as well.
   static size_t SolidRun(const uint8_t* here, const uint8_t* up, size_t bytes) {
     const uint8_t v = *here;
-    if ((here[-1] & 0x0F) != (v & 0x0F) || (up[-1] & 0x07) != (v & 0x07)) return 0;
+    // Eight bytes at a time; the margins allow reading past the last byte.
+    const uint64_t solid = v ? ~uint64_t{0} : 0;
     size_t end = 1;
-    while (end < bytes && here[end] == v && up[end] == v) ++end;
+    while (end < bytes) {
+      uint64_t line, above;
+      std::memcpy(&line, here + end, 8);
+      std::memcpy(&above, up + end, 8);
+      if (const uint64_t differ = (line ^ solid) | (above ^ solid); differ != 0) {
+        end += FirstByteSet(differ);
+        break;
+      }
+      end += 8;
+    }
+    end = std::min(end, bytes);
     const bool lastFits = (up[end] & 0xC0) == (v & 0xC0);
     return end - (lastFits ? 0 : 1);
+  }
+
+  // The position, in memory order, of the first non-zero byte of a non-zero word loaded from memory.
+  static size_t FirstByteSet(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return static_cast<size_t>(std::countr_zero(word)) / 8;
+    } else {
+      return static_cast<size_t>(std::countl_zero(word)) / 8;
+    }
   }
 
   const JbigPage& page_;
