@@ -13,44 +13,40 @@ constexpr size_t kFirstBufferSize = 4096;
 
 }  // namespace
 
-void CodeOutput::Byte(uint32_t c) {
-  const uint32_t byte = c >> 19;
-  if (byte > 0xFF) {
-    // A carry: the byte held back grows by one and the counted 0xFF bytes turn into 0x00.
-    if (pending_ >= 0) Put(static_cast<uint8_t>(pending_ + 1));
-    for (; stacked_ > 0; --stacked_) PutRaw(0x00);
-    pending_ = static_cast<int>(byte & 0xFF);
-  } else if (byte == 0xFF) {
-    ++stacked_;  // a later carry would still reach the byte held back through it
-  } else {
-    if (pending_ >= 0) Put(static_cast<uint8_t>(pending_));
-    for (; stacked_ > 0; --stacked_) Put(0xFF);
-    pending_ = static_cast<int>(byte);
-  }
+CodeOutput::CodeOutput(std::vector<uint8_t>& buffer, size_t limit) : buffer_(buffer), limit_(limit) {
+  Reserve(1);
 }
 
-void CodeOutput::Finish(uint32_t c) {
-  // The last two bytes are written only as far as they are not zero: the decoder reads zeros past
-  // the end of a stripe's data by itself. For the same reason, 0xFF bytes that a final carry turns
-  // into zeros are dropped when nothing else follows them.
-  const auto first = static_cast<uint8_t>(c >> 19);
-  const auto second = static_cast<uint8_t>(c >> 11);
-  const bool tail = (first | second) != 0;
-  if (c >> 27) {
-    if (pending_ >= 0) Put(static_cast<uint8_t>(pending_ + 1));
-    if (tail) {
-      for (; stacked_ > 0; --stacked_) PutRaw(0x00);
+void CodeOutput::FinishStripe(uint32_t c) {
+  if (failed_) return;
+  // The standard's encoder holds back the last byte that is not 0xFF and counts the 0xFF bytes
+  // after it; a final carry turns those into zeros. It drops zeros at the end, as the decoder reads
+  // zeros past a stripe's data by itself, but never that byte or one before it.
+  size_t kept = length_;
+  while (kept > stripeStart_ && data_[kept - 1] == 0xFF) --kept;
+  if (c >> 27) Carry();
+  Reserve(length_ + 3);
+  data_[length_++] = static_cast<uint8_t>(c >> 19);
+  data_[length_++] = static_cast<uint8_t>(c >> 11);
+  while (length_ > kept && data_[length_ - 1] == 0) --length_;
+
+  // Every 0xFF is followed by 0x00, and the marker closes the stripe.
+  size_t escapes = static_cast<size_t>(std::count(data_ + stripeStart_, data_ + length_, kEscape));
+  const size_t total = length_ + escapes + 2;
+  if (total > limit_) return Fail();
+  Reserve(total + 1);
+  for (size_t from = length_, to = length_ + escapes; escapes > 0;) {
+    const uint8_t byte = data_[--from];
+    if (byte == kEscape) {
+      data_[--to] = kStuffing;
+      --escapes;
     }
-  } else {
-    if (pending_ >= 0) Put(static_cast<uint8_t>(pending_));
-    for (; stacked_ > 0; --stacked_) Put(0xFF);
+    data_[--to] = byte;
   }
-  if (tail) Put(first);
-  if (second != 0) Put(second);
-  pending_ = -1;
-  stacked_ = 0;
-  PutRaw(kEscape);
-  PutRaw(kStripeEnd);
+  length_ = total;
+  data_[length_ - 2] = kEscape;
+  data_[length_ - 1] = kStripeEnd;
+  stripeStart_ = length_;
 }
 
 size_t CodeOutput::Close() {
@@ -58,24 +54,41 @@ size_t CodeOutput::Close() {
   return buffer_.size();
 }
 
-void CodeOutput::Put(uint8_t byte) {
-  PutRaw(byte);
-  if (byte == kEscape) PutRaw(kStuffing);
+// Adds one to the stripe's bytes: the 0xFF bytes at the end turn to zeros and the byte before them
+// grows. The arithmetic keeps the sum below one, so a carry never runs past the stripe's first byte.
+void CodeOutput::Carry() {
+  size_t at = length_;
+  while (at > stripeStart_ && data_[at - 1] == 0xFF) data_[--at] = 0x00;
+  if (at > stripeStart_) ++data_[at - 1];
 }
 
-void CodeOutput::PutRaw(uint8_t byte) {
-  if (length_ == buffer_.size() && !Grow()) return;
-  buffer_[length_++] = byte;
-}
-
-// Doubles the buffer, up to the limit; may throw std::bad_alloc.
-bool CodeOutput::Grow() {
-  if (failed_ || buffer_.size() >= limit_) {
-    failed_ = true;
-    return false;
+// Makes room for the next byte. The stripe's bytes may pass the limit for a while, as far as the
+// 0xFF bytes at their end might still turn into zeros that are dropped; beyond that the stream can
+// no longer fit.
+void CodeOutput::Grow() {
+  if (length_ + 2 > limit_) {
+    size_t settled = length_;
+    while (settled > stripeStart_ && data_[settled - 1] == 0xFF) --settled;
+    if (settled + 2 > limit_) return Fail();
   }
-  buffer_.resize(std::min(limit_, std::max(kFirstBufferSize, buffer_.size() * 2)));
-  return true;
+  Reserve(length_ + 1);
+}
+
+// Room for `total` bytes and one more; may throw std::bad_alloc.
+void CodeOutput::Reserve(size_t total) {
+  if (total < capacity_) return;
+  const size_t grown = std::min(std::max({total + 1, capacity_ * 2, kFirstBufferSize}), std::max(total + 1, limit_ + 3));
+  buffer_.resize(grown);
+  data_ = buffer_.data();
+  capacity_ = grown;
+}
+
+// The stream cannot fit: what is written is dropped, and what coding still writes lands at the
+// buffer's start, never beyond it.
+void CodeOutput::Fail() {
+  failed_ = true;
+  length_ = 0;
+  stripeStart_ = 0;
 }
 
 }  // namespace marvo::driver::jbig

@@ -1,7 +1,7 @@
 #pragma once
 // JBIG's adaptive binary arithmetic encoder (ITU-T T.82), split for speed into its registers
 // (`ArithRegisters`, meant to live in a local variable of the coding loop so that they stay in
-// machine registers) and the byte output that runs once every eight shifts (`CodeOutput`).
+// machine registers) and the bytes they complete (`CodeOutput`).
 //
 // The registers follow the standard's layout: A, the interval size, is renormalised to at least
 // 0x8000; C holds the code value with its next output byte in bits 19..26 and a carry in bit 27; CT
@@ -14,18 +14,22 @@
 
 namespace marvo::driver::jbig {
 
-// The coded bytes of a page, written straight into a buffer that grows up to a limit. A finished
-// byte is held back while a later carry may still change it (and a run of 0xFF bytes is only
-// counted), as the standard's encoder does; every 0xFF byte written is followed by 0x00.
+// The coded bytes of a page, written straight into a buffer that grows up to a limit. Bytes go in
+// as C completes them; a later carry is added to them there. Only when a stripe ends are its bytes
+// put in their final form: the trailing zeros the decoder supplies by itself dropped, as the
+// standard's encoder does, every 0xFF followed by 0x00, and the marker appended.
 class CodeOutput {
  public:
-  CodeOutput(std::vector<uint8_t>& buffer, size_t limit) : buffer_(buffer), limit_(limit) {}
+  CodeOutput(std::vector<uint8_t>& buffer, size_t limit);
 
   // The byte in bits 19..26 of `c`, with the carry in bit 27.
-  void Byte(uint32_t c);
-  // The last bytes of a stripe from the final C (already shifted into place), then the marker that
-  // closes the stripe.
-  void Finish(uint32_t c);
+  void Put(uint32_t c) {
+    if (c >> 27) [[unlikely]] Carry();
+    data_[length_++] = static_cast<uint8_t>(c >> 19);
+    if (length_ == capacity_) [[unlikely]] Grow();
+  }
+  // Ends a stripe with the final C, already shifted into place.
+  void FinishStripe(uint32_t c);
 
   // False once the stream has exceeded the limit.
   bool ok() const { return !failed_; }
@@ -33,15 +37,17 @@ class CodeOutput {
   size_t Close();
 
  private:
-  void Put(uint8_t byte);  // a data byte, escaped
-  void PutRaw(uint8_t byte);
-  bool Grow();
+  void Carry();
+  void Grow();
+  void Reserve(size_t total);
+  void Fail();
 
   std::vector<uint8_t>& buffer_;
-  size_t limit_;
+  const size_t limit_;
+  uint8_t* data_ = nullptr;
+  size_t capacity_ = 0;  // more than `length_` once constructed
   size_t length_ = 0;
-  int pending_ = -1;      // the byte held back, or -1 before a stripe's first byte
-  uint32_t stacked_ = 0;  // 0xFF bytes counted behind it
+  size_t stripeStart_ = 0;  // where the current stripe's bytes begin
   bool failed_ = false;
 };
 
@@ -86,34 +92,41 @@ struct ArithRegisters {
   void Finish(CodeOutput& out) {
     const uint32_t rounded = (a - 1 + c) & 0xFFFF0000;
     c = rounded < c ? rounded + 0x8000 : rounded;
-    out.Finish(c << ct);
+    out.FinishStripe(c << ct);
     *this = {};
   }
 
  private:
   // A pixel that is the less probable symbol or makes the interval too small.
   void Renormalising(ContextStates states, uint32_t at, CodeOutput& out) {
-    const PixelState& s = states[at];
+    const PixelState s = states[at];
     const uint32_t lsz = s.lsz;
-    const uint32_t lps = s.lps;
+    const uint32_t lps = s.shrink == kLessProbable;
     const uint32_t mpsSize = a - lsz;
     // The less probable symbol takes the upper sub-interval of size LSZ, except where LSZ has become
     // the larger of the two; then the symbols exchange places.
-    const bool upper = lps ^ (mpsSize < lsz);
-    if (upper) c += mpsSize;
+    const uint32_t upper = lps ^ (mpsSize < lsz);
+    c += upper ? mpsSize : 0;
     const StatePair& next = kNextPair[s.id << 1 | lps];
     states[at & ~1u] = next[0];
     states[at | 1] = next[1];
-    // Doubles A until it is at least 0x8000 again, shifting C along and handing on each byte that
-    // C completes.
+    // A is doubled until it is at least 0x8000 again, and C shifted along. A less probable symbol in
+    // its usual place leaves A = LSZ, whose doublings the state knows; every other size is at least
+    // 0x8000 - 0x5B12 (the largest LSZ), one or two doublings from 0x8000.
     const uint32_t size = upper ? lsz : mpsSize;
-    uint32_t shift = static_cast<uint32_t>(__builtin_clz(size)) - 16;
+    const uint32_t usualLps = 0 - (lps & upper);  // all ones or zero: a select, not a branch
+    const uint32_t shift = (s.shift & usualLps) | ((1 + (size < 0x4000)) & ~usualLps);
     a = size << shift;
-    while (shift >= ct) {
+    Shift(shift, out);
+  }
+
+  // Shifts C by `shift`, handing on each byte it completes on the way.
+  void Shift(uint32_t shift, CodeOutput& out) {
+    while (shift >= ct) [[unlikely]] {
       c <<= ct;
-      shift -= ct;
-      out.Byte(c);
+      out.Put(c);
       c &= 0x7FFFF;
+      shift -= ct;
       ct = 8;
     }
     c <<= shift;

@@ -57,18 +57,22 @@ static_assert(std::size(kEstimates) == 113);
 struct PixelState {
   int32_t shrink;
   uint16_t lsz;
-  uint8_t id;   // the state's index << 1 | its more probable symbol
-  uint8_t lps;  // 1 when this value is the less probable symbol
+  uint8_t id;     // the state's index << 1 | its more probable symbol
+  uint8_t shift;  // the doublings that bring LSZ to 0x8000 or more
 };
 static_assert(sizeof(PixelState) == 8);
+
+inline constexpr int32_t kLessProbable = 0x10000;
 
 using StatePair = std::array<PixelState, 2>;
 
 constexpr StatePair Pair(uint32_t index, uint32_t mps) {
   const uint16_t lsz = kEstimates[index].lsz;
   const auto id = static_cast<uint8_t>(index << 1 | mps);
-  const PixelState more{lsz, lsz, id, 0};
-  const PixelState less{0x10000, lsz, id, 1};
+  uint8_t shift = 0;
+  while ((lsz << shift) < 0x8000) ++shift;
+  const PixelState more{lsz, lsz, id, shift};
+  const PixelState less{kLessProbable, lsz, id, shift};
   return mps == 0 ? StatePair{more, less} : StatePair{less, more};
 }
 
