@@ -25,14 +25,3 @@ add_library(ghostscript::gs UNKNOWN IMPORTED)
 set_target_properties(ghostscript::gs PROPERTIES
   IMPORTED_LOCATION ${GS_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${GS_INCLUDE_DIR})
-
-# Adds every direct subfolder of the current folder that has a CMakeLists.txt, so a module's parts
-# join the build by existing.
-function(marvo_add_subfolders)
-  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(dir IN LISTS entries)
-    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/paper_tables.h"
 
 namespace marvo {

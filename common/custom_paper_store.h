@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/le_field.h"
+#include "base/le_field.h"
 #include "common/printer_handle.h"
 
 namespace marvo {

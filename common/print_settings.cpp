@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/paper_tables.h"
 #include "platform/locale.h"
 

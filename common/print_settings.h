@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/le_field.h"
+#include "base/le_field.h"
 
 namespace marvo {
 

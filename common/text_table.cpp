@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 

@@ -8,7 +8,7 @@
 #include "driver/busy_flag.h"
 #include "driver/job_stream_writer.h"
 #include "driver/page_encoder.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::driver {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "driver/process_state.h"
 #include "driver/settings_file.h"
 #include "platform/ipc/window.h"

@@ -1,6 +1,6 @@
 #include "driver/document.h"
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "driver/band_pipeline.h"
 #include "driver/device_setup.h"
 #include "driver/job_stream_writer.h"

@@ -3,6 +3,7 @@
 #include <span>
 #include <cstring>
 
+#include "base/entry_guard.h"
 #include "common/print_settings.h"
 #include "driver/ddi_hooks.h"
 #include "driver/process_state.h"
@@ -14,45 +15,47 @@ namespace {
 constexpr DWORD kUserModeQuery = 1;
 constexpr DWORD kUserModeDriver = 1;
 
-template <class F>
-DRVFN Entry(ULONG index, F hook) {
-  return {index, reinterpret_cast<PFN>(hook)};
+// A hook as the engine calls it: behind the entry guard, so that it fails (0, FALSE or null) with
+// the last error set instead of letting an exception into the engine.
+template <auto Hook>
+DRVFN Entry(ULONG index) {
+  return {index, reinterpret_cast<PFN>(GuardedEntry<Hook>)};
 }
 
 // The hooks the engine calls.
 std::span<const DRVFN> HookTable() {
   static const DRVFN table[] = {
-      Entry(INDEX_DrvDisableDriver, &DisableDriver),
-      Entry(INDEX_DrvEnablePDEV, &hooks::EnablePDEV),
-      Entry(INDEX_DrvResetPDEV, &hooks::ResetPDEV),
-      Entry(INDEX_DrvCompletePDEV, &hooks::CompletePDEV),
-      Entry(INDEX_DrvDisablePDEV, &hooks::DisablePDEV),
-      Entry(INDEX_DrvEnableSurface, &hooks::EnableSurface),
-      Entry(INDEX_DrvDisableSurface, &hooks::DisableSurface),
-      Entry(INDEX_DrvRealizeBrush, &hooks::RealizeBrush),
-      Entry(INDEX_DrvDitherColor, &hooks::DitherColor),
-      Entry(INDEX_DrvBitBlt, &hooks::BitBlt),
-      Entry(INDEX_DrvStretchBlt, &hooks::StretchBlt),
-      Entry(INDEX_DrvCopyBits, &hooks::CopyBits),
-      Entry(INDEX_DrvPaint, &hooks::Paint),
-      Entry(INDEX_DrvStrokePath, &hooks::StrokePath),
-      Entry(INDEX_DrvFillPath, &hooks::FillPath),
-      Entry(INDEX_DrvStrokeAndFillPath, &hooks::StrokeAndFillPath),
-      Entry(INDEX_DrvLineTo, &hooks::LineTo),
-      Entry(INDEX_DrvTextOut, &hooks::TextOut),
-      Entry(INDEX_DrvPlgBlt, &hooks::PlgBlt),
-      Entry(INDEX_DrvAlphaBlend, &hooks::AlphaBlend),
-      Entry(INDEX_DrvGradientFill, &hooks::GradientFill),
-      Entry(INDEX_DrvTransparentBlt, &hooks::TransparentBlt),
-      Entry(INDEX_DrvGetGlyphMode, &hooks::GetGlyphMode),
-      Entry(INDEX_DrvSendPage, &hooks::SendPage),
-      Entry(INDEX_DrvStartPage, &hooks::StartPage),
-      Entry(INDEX_DrvStartDoc, &hooks::StartDoc),
-      Entry(INDEX_DrvEndDoc, &hooks::EndDoc),
-      Entry(INDEX_DrvStartBanding, &hooks::StartBanding),
-      Entry(INDEX_DrvNextBand, &hooks::NextBand),
-      Entry(INDEX_DrvQueryPerBandInfo, &hooks::QueryPerBandInfo),
-      Entry(INDEX_DrvEscape, &hooks::Escape),
+      Entry<&DisableDriver>(INDEX_DrvDisableDriver),
+      Entry<&hooks::EnablePDEV>(INDEX_DrvEnablePDEV),
+      Entry<&hooks::ResetPDEV>(INDEX_DrvResetPDEV),
+      Entry<&hooks::CompletePDEV>(INDEX_DrvCompletePDEV),
+      Entry<&hooks::DisablePDEV>(INDEX_DrvDisablePDEV),
+      Entry<&hooks::EnableSurface>(INDEX_DrvEnableSurface),
+      Entry<&hooks::DisableSurface>(INDEX_DrvDisableSurface),
+      Entry<&hooks::RealizeBrush>(INDEX_DrvRealizeBrush),
+      Entry<&hooks::DitherColor>(INDEX_DrvDitherColor),
+      Entry<&hooks::BitBlt>(INDEX_DrvBitBlt),
+      Entry<&hooks::StretchBlt>(INDEX_DrvStretchBlt),
+      Entry<&hooks::CopyBits>(INDEX_DrvCopyBits),
+      Entry<&hooks::Paint>(INDEX_DrvPaint),
+      Entry<&hooks::StrokePath>(INDEX_DrvStrokePath),
+      Entry<&hooks::FillPath>(INDEX_DrvFillPath),
+      Entry<&hooks::StrokeAndFillPath>(INDEX_DrvStrokeAndFillPath),
+      Entry<&hooks::LineTo>(INDEX_DrvLineTo),
+      Entry<&hooks::TextOut>(INDEX_DrvTextOut),
+      Entry<&hooks::PlgBlt>(INDEX_DrvPlgBlt),
+      Entry<&hooks::AlphaBlend>(INDEX_DrvAlphaBlend),
+      Entry<&hooks::GradientFill>(INDEX_DrvGradientFill),
+      Entry<&hooks::TransparentBlt>(INDEX_DrvTransparentBlt),
+      Entry<&hooks::GetGlyphMode>(INDEX_DrvGetGlyphMode),
+      Entry<&hooks::SendPage>(INDEX_DrvSendPage),
+      Entry<&hooks::StartPage>(INDEX_DrvStartPage),
+      Entry<&hooks::StartDoc>(INDEX_DrvStartDoc),
+      Entry<&hooks::EndDoc>(INDEX_DrvEndDoc),
+      Entry<&hooks::StartBanding>(INDEX_DrvStartBanding),
+      Entry<&hooks::NextBand>(INDEX_DrvNextBand),
+      Entry<&hooks::QueryPerBandInfo>(INDEX_DrvQueryPerBandInfo),
+      Entry<&hooks::Escape>(INDEX_DrvEscape),
   };
   return table;
 }

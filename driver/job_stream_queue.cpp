@@ -14,7 +14,7 @@
 #include "driver/device_state.h"
 #include "driver/job_stream_writer.h"
 #include "driver/surface_setup.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::driver {
 

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "driver/firmware.h"
 #include "driver/job_stream_format.h"
 #include "driver/record_values.h"

@@ -1,6 +1,6 @@
 #include "driver/page_recorder.h"
 
-#include "common/le.h"
+#include "base/le.h"
 
 namespace marvo::driver {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/le.h"
-#include "common/utf16.h"
+#include "base/le.h"
+#include "base/utf16.h"
 #include "driver/brush_origin.h"
 #include "driver/process_state.h"
 #include "platform/gdi/engine.h"

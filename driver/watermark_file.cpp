@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "common/file_io.h"
-#include "common/le.h"
+#include "base/file_io.h"
+#include "base/le.h"
 
 namespace marvo::driver {
 

@@ -5,7 +5,7 @@
 #include "common/print_settings.h"
 #include "common/printer_handle.h"
 #include "pi/locale_choice.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::pi {
 namespace {

@@ -1,10 +1,9 @@
 // The entry points of libMarvopi.so, with C linkage, as the spooler calls them.
 #include <cstdint>
-#include <new>
 
+#include "base/entry_guard.h"
 #include "common/print_settings.h"
 #include "pi/convert_devmode.h"
-#include "platform/last_error.h"
 
 #define MARVOPI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -14,13 +13,7 @@
 // with the last error set.
 MARVOPI_EXPORT int32_t DrvConvertDevMode(const char16_t* printerName, const void* in, void* out, int32_t* size,
                                          uint32_t mode) {
-  try {
-    return marvo::pi::ConvertDevMode(printerName, marvo::DevModeBytes(in), static_cast<uint8_t*>(out), size, mode) ? 1
-                                                                                                                   : 0;
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  } catch (...) {
-    SetLastError(ERROR_GEN_FAILURE);
-  }
-  return 0;
+  return marvo::GuardEntry<int32_t>(0, [&] {
+    return marvo::pi::ConvertDevMode(printerName, marvo::DevModeBytes(in), static_cast<uint8_t*>(out), size, mode);
+  });
 }

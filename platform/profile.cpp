@@ -11,9 +11,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 #include "known_folders.h"
-#include "last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::profile {
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 
 namespace marvo::profile {
 

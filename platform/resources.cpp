@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "known_folders.h"
-#include "last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::platform {
 namespace fs = std::filesystem;

@@ -10,12 +10,12 @@
 #include <optional>
 #include <thread>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/exchange/status_monitor.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ipc/session.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "relay/protocol.h"
 #include "relay/request_handler.h"
 #include "relay/status_monitor_launcher.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/le.h"
+#include "base/le.h"
 
 namespace marvo::relay {
 

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include "base/entry_guard.h"
+#include "base/last_error.h"
 #include "common/text_table.h"
 #include "module.h"
-#include "platform/last_error.h"
 
 #define MARVOUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -16,7 +17,9 @@ constexpr uint32_t DLL_PROCESS_ATTACH = 1;
 
 // Keeps the library's module handle on process attach; always succeeds.
 MARVOUI_EXPORT int DllInitialize(void* module, uint32_t reason, void* /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) marvo::ui::SetModuleHandle(module);
+  marvo::GuardEntry([&] {
+    if (reason == DLL_PROCESS_ATTACH) marvo::ui::SetModuleHandle(module);
+  });
   return 1;
 }
 
@@ -35,8 +38,10 @@ MARVOUI_EXPORT uint32_t GetValueFromDatFile(const char16_t* section, const char1
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return static_cast<uint32_t>(marvo::text::Lookup(marvo::text::MarvouiTexts(), section, key,
-                                                   defaultText ? defaultText : u"", buffer));
+  return marvo::GuardEntry<uint32_t>(0, [&] {
+    return static_cast<uint32_t>(
+        marvo::text::Lookup(marvo::text::MarvouiTexts(), section, key, defaultText ? defaultText : u"", buffer));
+  });
 }
 
 namespace {

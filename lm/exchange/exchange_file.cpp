@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/profile.h"
 
 namespace marvo::exchange {

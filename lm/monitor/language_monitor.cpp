@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::lm {
 namespace {

@@ -1,15 +1,14 @@
 // Marvolm: the language monitor library the spooler loads. InitializePrintMonitor makes sure the
 // monitor's registry key holds "EOJTimeout" and hands out the entry table; the entries forward to
 // the one monitor of the process.
-#include <new>
-
+#include "base/entry_guard.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/monitor/direct_link.h"
 #include "lm/monitor/language_monitor.h"
 #include "lm/monitor/os_class.h"
 #include "lm/monitor/relay_link.h"
 #include "lm/monitor/spooler_queue.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/spooler/registry.h"
 
 namespace marvo::lm {
@@ -26,41 +25,28 @@ LanguageMonitor& Monitor() {
   return monitor;
 }
 
-// Every entry catches what the C++ inside may throw (allocation) and reports it as a failure.
-template <typename F>
-bool Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  } catch (...) {
-    SetLastError(ERROR_GEN_FAILURE);
-  }
-  return false;
-}
-
 bool OpenPortEx(const char16_t* portName, const char16_t* printerName, void** handle, MONITOR* portMonitor) {
-  return Guarded([&] { return Monitor().OpenPortEx(portName, printerName, handle, portMonitor); });
+  return GuardEntry(false, [&] { return Monitor().OpenPortEx(portName, printerName, handle, portMonitor); });
 }
 bool StartDocPort(void* h, const char16_t* printerName, uint32_t jobId, uint32_t level, const void* docInfo) {
-  return Guarded([&] { return Monitor().StartDocPort(h, printerName, jobId, level, docInfo); });
+  return GuardEntry(false, [&] { return Monitor().StartDocPort(h, printerName, jobId, level, docInfo); });
 }
 bool WritePort(void* h, const uint8_t* data, uint32_t size, uint32_t* written) {
-  return Guarded([&] { return Monitor().WritePort(h, data, size, written); });
+  return GuardEntry(false, [&] { return Monitor().WritePort(h, data, size, written); });
 }
 bool ReadPort(void* h, uint8_t* buffer, uint32_t size, uint32_t* read) {
-  return Guarded([&] { return Monitor().ReadPort(h, buffer, size, read); });
+  return GuardEntry(false, [&] { return Monitor().ReadPort(h, buffer, size, read); });
 }
 bool EndDocPort(void* h) {
-  return Guarded([&] { return Monitor().EndDocPort(h); });
+  return GuardEntry(false, [&] { return Monitor().EndDocPort(h); });
 }
 bool ClosePort(void* h) {
-  return Guarded([&] { return Monitor().ClosePort(h); });
+  return GuardEntry(false, [&] { return Monitor().ClosePort(h); });
 }
 bool GetPrinterDataFromPort(void* h, uint32_t controlId, const char16_t* valueName, const uint8_t* in,
                             uint32_t inSize, uint8_t* out, uint32_t outSize, uint32_t* returned) {
-  return Guarded(
-      [&] { return Monitor().GetPrinterDataFromPort(h, controlId, valueName, in, inSize, out, outSize, returned); });
+  return GuardEntry(
+      false, [&] { return Monitor().GetPrinterDataFromPort(h, controlId, valueName, in, inSize, out, outSize, returned); });
 }
 
 MONITOREX g_table = {
@@ -89,10 +75,7 @@ extern "C" __attribute__((visibility("default"))) MONITOREX* InitializePrintMoni
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
+  return marvo::GuardEntry<MONITOREX*>(nullptr, [&] {
     return marvo::lm::EnsureEojTimeout(registryRoot) ? &marvo::lm::g_table : nullptr;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  });
 }

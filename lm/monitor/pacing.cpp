@@ -5,7 +5,7 @@
 
 #include "lm/exchange/exchange_file.h"
 #include "lm/monitor/language_monitor.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::lm {
 namespace {

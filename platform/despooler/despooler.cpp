@@ -3,7 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/despooler/job_sender.h"
 #include "platform/despooler/port_lock.h"
@@ -93,13 +94,13 @@ class QueuePrinter {
     const std::u16string text(name);
     if (!OpenPrinterW(text.c_str(), &handle_, nullptr)) {
       handle_ = nullptr;
-      *why = "cannot open the printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(GetLastError()) + ")";
+      *why = "cannot open the printer \"" + Utf16ToUtf8(name) + "\": " + LastErrorText();
       return false;
     }
     const auto info = GetPrinterInfo2(handle_);
     const auto driver = info ? GetPrinterDriver(handle_) : std::nullopt;
     if (!info || !driver) {
-      *why = "cannot read the printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(GetLastError()) + ")";
+      *why = "cannot read the printer \"" + Utf16ToUtf8(name) + "\": " + LastErrorText();
       return false;
     }
     if (driver->monitorName.empty()) {
@@ -185,7 +186,7 @@ std::optional<Outcome> SendReadyJobs(const QueuePrinter& printer, uint32_t last,
   if (printer.Paused()) return std::nullopt;
   const auto jobs = EnumJobs(printer.Handle());
   if (!jobs) {
-    *why = "cannot read the queue (error " + std::to_string(GetLastError()) + ")";
+    *why = "cannot read the queue: " + LastErrorText();
     return Outcome::Failed;
   }
   for (const JobInfo& job : *jobs) {

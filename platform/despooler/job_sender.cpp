@@ -7,11 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "platform/despooler/monitor_library.h"
 #include "platform/despooler/piece.h"
 #include "platform/despooler/sim_printer.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/ports/port_monitor.h"
 #include "tools/jobstream/stream_reader.h"
 
@@ -28,8 +29,6 @@ bool Failure(std::string* why, std::string text, uint32_t error) {
   SetLastError(error);
   return false;
 }
-
-std::string ErrorText(uint32_t error) { return "error " + std::to_string(error); }
 
 // The monitor's handles on the ports this process opened; kept for the life of the process, as the
 // spooler keeps its ports open. A port whose printer did not take a job is closed again, so that the

@@ -6,10 +6,11 @@
 #include <mutex>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::despooler {
 namespace fs = std::filesystem;
@@ -71,8 +72,8 @@ const MONITOR* LanguageMonitor(std::u16string_view monitorName, std::string* why
   const MONITOREX* table = initialize((std::u16string(kMonitorsKey) + name).c_str());
   if (!table) {
     const uint32_t error = GetLastError();
-    *why = "the language monitor \"" + Utf16ToUtf8(name) + "\" did not start (error " + std::to_string(error) +
-           (error == ERROR_ACCESS_DENIED ? ": its registry key needs a print administrator to be made" : "") + ")";
+    *why = "the language monitor \"" + Utf16ToUtf8(name) + "\" did not start: " + ErrorText(error) +
+           (error == ERROR_ACCESS_DENIED ? "; its registry key needs a print administrator to be made" : "");
     SetLastError(error);
     return nullptr;
   }

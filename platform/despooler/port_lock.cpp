@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 
 namespace marvo::despooler {

@@ -8,7 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "common/utf16.h"
+#include "base/error_text.h"
+#include "base/utf16.h"
 #include "platform/despooler/program_folder.h"
 #include "platform/ipc/runtime_dir.h"
 #include "platform/known_folders.h"
@@ -88,7 +89,7 @@ bool PrepareSimPrinter(std::u16string_view portName, std::string* why) {
   if (!bound) {
     if (!ports::SetPortTarget(portName, target)) {
       *why = "cannot bind the port " + Utf16ToUtf8(portName) + " to the printer simulator in " +
-             ports::PortTableFile().string() + " (error " + std::to_string(GetLastError()) + ")";
+             ports::PortTableFile().string() + ": " + LastErrorText();
       return false;
     }
   } else if (*bound != target) {

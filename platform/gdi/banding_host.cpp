@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/error_text.h"
 #include "platform/gdi/engine.h"
 
 namespace marvo::gdi {
@@ -156,7 +157,7 @@ std::shared_ptr<DriverLibrary> DriverLibrary::Load(const std::string& path, std:
   }
   DRVENABLEDATA data{};
   if (!enable(ENGINE_VERSION, sizeof data, &data) || !data.pdrvfn) {
-    Fail(error, path + " refused to be enabled (error " + std::to_string(GetLastError()) + ")");
+    Fail(error, path + " refused to be enabled: " + LastErrorText());
     return nullptr;
   }
   for (ULONG i = 0; i < data.c; ++i) library->hooks_[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
@@ -205,7 +206,7 @@ bool PrintDevice::EnablePdev(std::span<const BYTE> settings, std::string* error)
   if (!pdev_) {
     DeleteDevice(hdev_);
     hdev_ = nullptr;
-    return Fail(error, "the rendering library refused the device (error " + std::to_string(GetLastError()) + ")");
+    return Fail(error, "the rendering library refused the device: " + LastErrorText());
   }
   SetDeviceCaps(hdev_, caps_);
   SetDeviceDriver(hdev_, pdev_, library_->Hook<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush));
@@ -221,8 +222,7 @@ bool PrintDevice::EnableSurface(std::string* error) {
   SurfaceSetup setup;
   if (!surface_ || !GetSurfaceSetup(surface_, &setup)) {
     surface_ = nullptr;
-    return Fail(error, "the rendering library could not set up its surface (error " +
-                           std::to_string(GetLastError()) + ")");
+    return Fail(error, "the rendering library could not set up its surface: " + LastErrorText());
   }
   so_ = EngLockSurface(surface_);
   banding_ = setup.banding;
@@ -341,8 +341,7 @@ bool PrintDevice::Reset(std::span<const BYTE> settings, std::string* error) {
   if (reset) {
     DeviceScope scope(hdev_);
     if (!reset(pdev_, fresh->pdev_)) {
-      return Fail(error, "the rendering library could not carry the document over (error " +
-                             std::to_string(GetLastError()) + ")");
+      return Fail(error, "the rendering library could not carry the document over: " + LastErrorText());
     }
   }
   if (!fresh->EnableSurface(error)) return false;

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 using BYTE = uint8_t;
 using USHORT = uint16_t;

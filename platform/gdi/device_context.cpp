@@ -5,8 +5,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/le.h"
-#include "common/utf16.h"
+#include "base/le.h"
+#include "base/utf16.h"
 #include "platform/spooler/spooler.h"
 
 namespace marvo::gdi {

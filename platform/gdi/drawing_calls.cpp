@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/utf16.h"
-#include "platform/last_error.h"
+#include "base/utf16.h"
+#include "base/last_error.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::platform {
 namespace fs = std::filesystem;

@@ -18,11 +18,11 @@
 #include <random>
 #include <vector>
 
-#include "common/le.h"
-#include "common/utf16.h"
+#include "base/le.h"
+#include "base/utf16.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/runtime_dir.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/ports/port_target.h"
 
 namespace marvo::ports {

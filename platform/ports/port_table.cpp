@@ -1,7 +1,7 @@
 #include "platform/ports/port_table.h"
 
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/ports/port_target.h"
 #include "platform/profile.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ports/sim_protocol.h"
 
-#include "common/le.h"
+#include "base/le.h"
 
 namespace marvo::sim {
 

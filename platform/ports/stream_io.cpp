@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::ports {
 namespace {

@@ -1,7 +1,7 @@
 // The printer of a fresh install.
 #include <algorithm>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/spooler/printer_access.h"
 
 namespace marvo::spooler {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/identity.h"
 #include "platform/spooler/job_store.h"

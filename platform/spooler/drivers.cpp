@@ -1,5 +1,5 @@
 // Printer drivers: their records in the machine registry, one key per driver and environment.
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/printer_access.h"
 #include "platform/spooler/record_fields.h"

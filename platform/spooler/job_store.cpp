@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/spooler/key_store.h"
 
 namespace marvo::spooler {

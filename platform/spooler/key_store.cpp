@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/identity.h"
 #include "platform/spooler/job_store.h"

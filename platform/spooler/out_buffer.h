@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::spooler {
 

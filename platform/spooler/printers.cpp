@@ -2,7 +2,7 @@
 // and deleting them.
 #include <algorithm>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/spooler/handle_table.h"
 #include "platform/spooler/identity.h"
 #include "platform/spooler/job_store.h"

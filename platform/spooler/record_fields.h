@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/spooler/key_store.h"
 
 namespace marvo::spooler {

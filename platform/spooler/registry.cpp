@@ -1,7 +1,7 @@
 // The C++ view of the registry and the typed-value helpers.
 #include "platform/spooler/registry.h"
 
-#include "common/le.h"
+#include "base/le.h"
 #include "platform/spooler/key_store.h"
 
 namespace marvo::registry {

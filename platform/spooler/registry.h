@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 // ---- Windows-shaped calls ------------------------------------------------------------------
 

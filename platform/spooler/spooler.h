@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/doc_info.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/spooler/registry.h"
 
 // ---- Windows-shaped calls ------------------------------------------------------------------

@@ -3,8 +3,8 @@
 #include <span>
 #include <type_traits>
 
-#include "common/le.h"
-#include "common/utf16.h"
+#include "base/le.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/out_buffer.h"
 #include "platform/spooler/printer_access.h"

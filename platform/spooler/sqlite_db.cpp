@@ -7,7 +7,7 @@
 #include <new>
 #include <thread>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::sqlite {
 

@@ -6,7 +6,7 @@
 
 #include "common/custom_paper_store.h"
 #include "common/device_options.h"
-#include "common/le.h"
+#include "base/le.h"
 #include "common/paper_tables.h"
 #include "common/test_printer.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/le.h"
+#include "base/le.h"
 
 namespace marvo {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/print_settings.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
@@ -139,7 +139,7 @@ TEST_F(SettingsCommand, ConvertToTheOldestFormatAndAskForTheDriverDefault) {
   EXPECT_NE(small.err.find("needs 1208 bytes"), std::string::npos) << small.err;
   const auto noPrinter = RunProgram("marvo", {"settings", "convert", "-o", File("def.bin"), "--mode", "4"});
   EXPECT_EQ(noPrinter.exitCode, 1);
-  EXPECT_NE(noPrinter.err.find("no printer named \"Olvane Marvo\""), std::string::npos) << noPrinter.err;
+  EXPECT_NE(noPrinter.err.find("printer \"Olvane Marvo\": there is no such printer"), std::string::npos) << noPrinter.err;
   EXPECT_FALSE(std::filesystem::exists(File("def.bin")));
 }
 

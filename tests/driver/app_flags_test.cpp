@@ -2,7 +2,7 @@
 // application's rules change in the device state.
 #include <gtest/gtest.h>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "driver/app_flags.h"
 #include "driver/settings_file.h"
 #include "job_fixture.h"

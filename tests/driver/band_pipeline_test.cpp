@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "driver/accumulator.h"
 #include "driver/band_ops.h"
 #include "driver/busy_flag.h"

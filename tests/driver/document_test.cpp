@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/le.h"
-#include "common/utf16.h"
+#include "base/le.h"
+#include "base/utf16.h"
 
 #include "driver/job_stream_format.h"
 #include "driver/page_recorder.h"

@@ -11,7 +11,7 @@
 
 #include "driver/escapes.h"
 #include "driver/job_stream_format.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "printer_fixture.h"
 
 namespace marvo::test {

@@ -1,7 +1,7 @@
 // Escapes and the driver's entry points.
 #include <gtest/gtest.h>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "driver/ddi_hooks.h"
 #include "driver/driver_entry.h"
 #include "driver/escapes.h"

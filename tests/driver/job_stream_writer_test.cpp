@@ -5,7 +5,7 @@
 #include <fstream>
 #include <numeric>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "driver/busy_flag.h"
 #include "driver/job_stream_format.h"
 #include "driver_fixture.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "common/print_settings.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "driver_fixture.h"
 #include "job_fixture.h"
 #include "printer_fixture.h"

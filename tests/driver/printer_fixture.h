@@ -8,7 +8,7 @@
 #include <functional>
 #include <iterator>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "job_fixture.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing_calls.h"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "driver/watermark_file.h"
 #include "hook_fixture.h"
 #include "printer_fixture.h"

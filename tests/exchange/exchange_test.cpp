@@ -5,7 +5,7 @@
 
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::exchange {

@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "driver/driver_fixture.h"
 #include "driver/job_stream_format.h"
 #include "driver/job_stream_writer.h"

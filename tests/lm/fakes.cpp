@@ -5,7 +5,7 @@
 #include <numeric>
 #include <thread>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::test {
 

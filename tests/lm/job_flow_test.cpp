@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {

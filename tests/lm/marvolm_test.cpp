@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/ports/monitor.h"
 #include "platform/spooler/registry.h"
 #include "support/run_program.h"

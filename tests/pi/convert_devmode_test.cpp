@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "common/print_settings.h"
 #include "common/test_printer.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo {
 namespace {

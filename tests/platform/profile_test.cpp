@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo {

@@ -2,7 +2,7 @@
 // test rendering library.
 #include "platform/gdi/drawing_calls.h"
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "tests/platform_gdi/test_driver_fixture.h"
 
 namespace marvo::test {

@@ -2,7 +2,7 @@
 // the engine's abort check while the job renders.
 #include <gtest/gtest.h>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/gdi/device_context.h"
 #include "platform/spooler/spooler.h"
 #include "tests/platform_gdi/test_driver_fixture.h"

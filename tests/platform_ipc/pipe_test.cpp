@@ -11,7 +11,7 @@
 #include "ipc_root.h"
 #include "platform/ipc/peer_access.h"
 #include "platform/ipc/session.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::platform {
 namespace {

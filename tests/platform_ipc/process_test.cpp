@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/ipc/runtime_dir.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::platform {

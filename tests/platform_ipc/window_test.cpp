@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ipc_root.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"
 #include "platform/ports/port_target.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/identity.h"
 #include "platform/spooler/spooler.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/spooler/registry.h"
 #include "support/temp_root.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/identity.h"
 #include "support/temp_root.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/spooler/identity.h"
 #include "platform/known_folders.h"
 #include "spooler_fixture.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 #include "platform/spooler/spooler.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"
 #include "sim_process.h"

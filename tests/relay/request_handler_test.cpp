@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/exchange/status_monitor.h"
 #include "relay/protocol.h"

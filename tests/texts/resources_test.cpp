@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/known_folders.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text_table.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "support/temp_root.h"
 #include "ui/ui_text.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "common/le.h"
+#include "base/le.h"
 #include "driver/job_stream_format.h"
 #include "tools/jobstream/records.h"
 

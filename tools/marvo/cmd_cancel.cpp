@@ -4,8 +4,9 @@
 #include <iostream>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "despool_job.h"
 #include "print_job.h"
 #include "platform/spooler/identity.h"

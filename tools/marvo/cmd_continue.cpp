@@ -3,9 +3,10 @@
 // language monitor sees [Button Event] "ContinueGo" = "1" in the exchange file.
 #include <cstring>
 
+#include "base/error_text.h"
 #include "command.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ int Run(std::span<const std::string> args) {
   namespace ex = marvo::exchange;
   ex::FileAccess access;
   if (!ex::EnsureFolders() || !access.WriteKey(ex::kButtonEvent, ex::key::kContinueGo, "1")) {
-    return marvo::cli::Fail("cannot write " + access.File().string() + " (error " + std::to_string(GetLastError()) +
-                            ")");
+    return marvo::cli::Fail("cannot write " + access.File().string() + ": " + marvo::LastErrorText());
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "despool_job.h"
 #include "platform/despooler/despooler.h"
 #include "platform/despooler/sim_printer.h"

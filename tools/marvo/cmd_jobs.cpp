@@ -5,9 +5,10 @@
 #include <iostream>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "json.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "print_job.h"
 #include "platform/spooler/spooler.h"
 

@@ -6,9 +6,10 @@
 #include <variant>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "despool_job.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "print_job.h"
 #include "print_options.h"
 #include "tools/inputs/image_file.h"

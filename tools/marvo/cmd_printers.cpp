@@ -3,9 +3,10 @@
 #include <string>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
 #include "json.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/spooler.h"
 
@@ -44,8 +45,7 @@ int Run(std::span<const std::string> words) {
   const auto printers = spooler::EnumPrinterInfo2();
   if (!printers) {
     const auto registry = platform::KnownFolder(platform::Folder::Registry);
-    return Fail("cannot read the printers from the registry in " + registry.string() + " (error " +
-                std::to_string(GetLastError()) + ")");
+    return Fail("cannot read the printers from the registry in " + registry.string() + ": " + LastErrorText());
   }
   if (args.Has("--json")) {
     std::cout << (printers->empty() ? "[]\n" : "[\n");

@@ -8,12 +8,13 @@
 
 #include "args.h"
 #include "command.h"
-#include "common/file_io.h"
-#include "common/le.h"
+#include "base/error_text.h"
+#include "base/file_io.h"
+#include "base/le.h"
 #include "common/print_settings.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "pi/convert_devmode.h"
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::cli {
 namespace {
@@ -233,6 +234,8 @@ int Merge(std::span<const std::string> words) {
   return 0;
 }
 
+// What the user can do about the two failures the command's own options cause; the rest in the
+// words of the error table.
 std::string ConversionError(uint32_t error, int32_t size, const std::string& printer) {
   switch (error) {
     case ERROR_INSUFFICIENT_BUFFER:
@@ -240,12 +243,8 @@ std::string ConversionError(uint32_t error, int32_t size, const std::string& pri
     case ERROR_INVALID_PARAMETER:
       return "the record cannot be converted into a buffer of that size (its version is unknown or the "
              "buffer is smaller than the output record)";
-    case ERROR_INVALID_PRINTER_NAME:
-      return "there is no printer named \"" + printer + "\"";
-    case ERROR_ACCESS_DENIED:
-      return "access to printer \"" + printer + "\" is denied";
     default:
-      return "error " + std::to_string(error);
+      return "printer \"" + printer + "\": " + ErrorText(error);
   }
 }
 

@@ -3,8 +3,9 @@
 #include <iostream>
 
 #include "args.h"
+#include "base/error_text.h"
 #include "command.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 #include "print_job.h"

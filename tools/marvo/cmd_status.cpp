@@ -7,7 +7,7 @@
 #include "args.h"
 #include "command.h"
 #include "json.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/profile.h"

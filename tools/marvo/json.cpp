@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/utf16.h"
+#include "base/utf16.h"
 
 namespace marvo::cli {
 

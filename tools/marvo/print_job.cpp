@@ -6,31 +6,16 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "common/le.h"
+#include "base/error_text.h"
+#include "base/le.h"
 #include "common/paper_tables.h"
 #include "platform/resources.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 
 namespace marvo::cli {
 namespace {
 
 constexpr char kLibraryFile[] = "libMarvodr.so";
-
-std::string Describe(uint32_t error) {
-  switch (error) {
-    case ERROR_ACCESS_DENIED: return "access is denied";
-    case ERROR_INVALID_PRINTER_NAME: return "there is no such printer";
-    case ERROR_PRINT_CANCELLED: return "the job was cancelled";
-    case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
-    case ERROR_DISK_FULL: return "the disk is full";
-    case ERROR_WRITE_FAULT: return "the data could not be written";
-    case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory";
-    case ERROR_UNKNOWN_PRINTER_DRIVER: return "the printer's driver is not installed";
-    case ERROR_BUSY: return "the printer is busy";
-    case ERROR_SUCCESS: return "the rendering library gave no reason";
-    default: return "the operation failed";
-  }
-}
 
 // A folder of this program's installation (bin/ and lib/ side by side).
 std::filesystem::path BesideProgram(const char* folder) {
@@ -59,11 +44,6 @@ std::string RenderingLibrary(HANDLE printer) {
 }
 
 }  // namespace
-
-std::string LastErrorText() {
-  const uint32_t error = GetLastError();
-  return Describe(error) + " (error " + std::to_string(error) + ")";
-}
 
 PrinterSession::PrinterSession(const std::string& name) : name_(name) {
   const std::u16string wide = Utf8ToUtf16(name);

@@ -36,7 +36,4 @@ class PrinterSession {
   spooler::PrinterInfo2 info_;
 };
 
-// The last error in words, with its code: "access is denied (error 5)".
-std::string LastErrorText();
-
 }  // namespace marvo::cli

@@ -5,11 +5,11 @@
 #include <optional>
 #include <utility>
 
-#include "common/file_io.h"
-#include "common/le.h"
+#include "base/file_io.h"
+#include "base/le.h"
 #include "common/paper_tables.h"
 #include "common/settings_conflicts.h"
-#include "common/utf16.h"
+#include "base/utf16.h"
 
 namespace marvo::cli {
 namespace {

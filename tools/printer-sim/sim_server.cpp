@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/last_error.h"
+#include "base/last_error.h"
 
 namespace marvo::sim {
 namespace {

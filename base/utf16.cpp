@@ -1,4 +1,4 @@
-#include "utf16.h"
+#include "base/utf16.h"
 
 #include <algorithm>
 

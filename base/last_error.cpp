@@ -1,4 +1,4 @@
-#include "last_error.h"
+#include "base/last_error.h"
 
 namespace {
 thread_local uint32_t t_lastError = ERROR_SUCCESS;
