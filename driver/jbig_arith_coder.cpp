@@ -1,6 +1,7 @@
 #include "driver/jbig_arith_coder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace marvo::driver::jbig {
 
@@ -13,22 +14,20 @@ constexpr size_t kFirstBufferSize = 4096;
 
 }  // namespace
 
-CodeOutput::CodeOutput(std::vector<uint8_t>& buffer, size_t limit) : buffer_(buffer), limit_(limit) {
+// A limit beyond any buffer's reach is cut, so that sizes computed from it cannot overflow.
+CodeOutput::CodeOutput(std::vector<uint8_t>& buffer, size_t limit)
+    : buffer_(buffer), limit_(std::min(limit, SIZE_MAX / 4)) {
   Reserve(1);
 }
 
 void CodeOutput::FinishStripe(uint32_t c) {
   if (failed_) return;
-  // The standard's encoder holds back the last byte that is not 0xFF and counts the 0xFF bytes
-  // after it; a final carry turns those into zeros. It drops zeros at the end, as the decoder reads
-  // zeros past a stripe's data by itself, but never that byte or one before it.
-  size_t kept = length_;
-  while (kept > stripeStart_ && data_[kept - 1] == 0xFF) --kept;
+  // Zeros at the end are dropped: the decoder reads zeros past a stripe's data by itself.
   if (c >> 27) Carry();
   Reserve(length_ + 3);
   data_[length_++] = static_cast<uint8_t>(c >> 19);
   data_[length_++] = static_cast<uint8_t>(c >> 11);
-  while (length_ > kept && data_[length_ - 1] == 0) --length_;
+  while (length_ > stripeStart_ && data_[length_ - 1] == 0) --length_;
 
   // Every 0xFF is followed by 0x00, and the marker closes the stripe.
   size_t escapes = static_cast<size_t>(std::count(data_ + stripeStart_, data_ + length_, kEscape));
@@ -63,12 +62,12 @@ void CodeOutput::Carry() {
 }
 
 // Makes room for the next byte. The stripe's bytes may pass the limit for a while, as far as the
-// 0xFF bytes at their end might still turn into zeros that are dropped; beyond that the stream can
-// no longer fit.
+// zeros at their end, and the 0xFF bytes a carry would turn into zeros, might still be dropped;
+// beyond that the stream can no longer fit.
 void CodeOutput::Grow() {
   if (length_ + 2 > limit_) {
     size_t settled = length_;
-    while (settled > stripeStart_ && data_[settled - 1] == 0xFF) --settled;
+    while (settled > stripeStart_ && (data_[settled - 1] == 0x00 || data_[settled - 1] == 0xFF)) --settled;
     if (settled + 2 > limit_) return Fail();
   }
   Reserve(length_ + 1);

@@ -16,8 +16,8 @@ namespace marvo::driver::jbig {
 
 // The coded bytes of a page, written straight into a buffer that grows up to a limit. Bytes go in
 // as C completes them; a later carry is added to them there. Only when a stripe ends are its bytes
-// put in their final form: the trailing zeros the decoder supplies by itself dropped, as the
-// standard's encoder does, every 0xFF followed by 0x00, and the marker appended.
+// put in their final form: the zeros at the end dropped (the decoder supplies them by itself),
+// every 0xFF followed by 0x00, and the marker appended.
 class CodeOutput {
  public:
   CodeOutput(std::vector<uint8_t>& buffer, size_t limit);
