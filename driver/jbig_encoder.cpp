@@ -3,8 +3,9 @@
 //
 // Where the time goes, and what is done about it:
 // - Typical prediction skips every line that repeats the line above; whole lines are compared.
-// - A pixel's context is cut from the bytes of its line and the line above; a context's whole
-//   adaptive state is one packed word (see jbig_probability.h).
+// - A pixel's context is cut from the bytes of its line and the line above, together with the
+//   pixel itself: a context's state is kept once for each value of the pixel, so the cut picks the
+//   one word that coding the pixel reads (see jbig_probability.h).
 // - Runs of white (or black) bytes whose neighbourhood is all white (all black) are coded in one
 //   context with one pixel value, so they are coded in bulk (ArithRegisters::CodeRun).
 // - Most pixels are the more probable symbol of their context and leave the interval large; they
@@ -32,8 +33,9 @@ using jbig::CodeOutput;
 constexpr uint32_t kContexts = 1024;
 constexpr uint32_t kAllWhite = 0;
 constexpr uint32_t kAllBlack = kContexts - 1;
-// The context in which typical prediction codes whether a line differs in its typicality from
-// the line before.
+// Typical prediction starts each line with a pseudo-pixel in this context: 1 when the line is typical
+// (a copy of the line above) just as the line before it was, or untypical just as it was. Before
+// the first line counts as untypical; stripes do not start afresh.
 constexpr uint32_t kTypicalContext = 0x195;
 
 // Bytes of zeros kept before and after each line copy, so that every neighbour of a pixel can be

@@ -3,7 +3,6 @@
 // with the size of the less probable symbol's sub-interval (LSZ), the state that follows a more
 // probable symbol that needed renormalisation (NMPS), the state that follows a less probable symbol
 // (NLPS), and whether that less probable symbol swaps the meaning of the more probable one.
-//
 #include <array>
 #include <cstdint>
 
@@ -79,8 +78,8 @@ constexpr StatePair Pair(uint32_t index, uint32_t mps) {
 // Every context starts in state 0 with 0 (white) as its more probable symbol.
 inline constexpr StatePair kInitialPair = Pair(0, 0);
 
-// The pair after a pixel that needed renormalisation, indexed by `id` << 1 | `lps` of the pixel's
-// state. A more probable symbol without renormalisation keeps the state.
+// The pair after a pixel that needed renormalisation, indexed by the state's `id` << 1 | (the pixel
+// was the less probable symbol). A more probable symbol without renormalisation keeps the state.
 inline constexpr auto kNextPair = [] {
   std::array<StatePair, 256 * 2> next{};
   for (uint32_t index = 0; index < std::size(kEstimates); ++index) {

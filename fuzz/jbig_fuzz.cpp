@@ -1,9 +1,11 @@
 // Encodes an arbitrary bitmap with our JBIG encoder and with JBIG-KIT's and stops the run when the
 // two disagree: on the bytes, or on whether the stream fits its limit.
 //
-// Input: width (2 bytes, little-endian, 1..1024), height (2 bytes, 1..1100: up to three stripes),
-// padding bytes after each line (1 byte, 0..3), a limit selector (1 byte), then the pixels,
-// repeated as needed to fill the page (white when there are none).
+// Input: width (2 bytes, little-endian, 1..1024), height (2 bytes, 1..1100: up to three stripes,
+// cut so that the page has at most 2^17 pixels and runs stay quick), padding bytes after each line
+// (1 byte, 0..3), a limit selector (1 byte), then the pixels, repeated as needed to fill the page
+// (white when there are none).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kHeader = 6;
   if (size < kHeader) return 0;
   const uint32_t width = 1 + (data[0] | data[1] << 8) % 1024;
-  const uint32_t height = 1 + (data[2] | data[3] << 8) % 1100;
+  const uint32_t height = std::min<uint32_t>(1 + (data[2] | data[3] << 8) % 1100, (1u << 17) / width);
   const size_t stride = (width + 7) / 8 + data[4] % 4;
   const uint8_t limitSelector = data[5];
   const uint8_t* pixels = data + kHeader;
