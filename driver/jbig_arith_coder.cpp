@@ -17,14 +17,14 @@ constexpr size_t kFirstBufferSize = 4096;
 // A limit beyond any buffer's reach is cut, so that sizes computed from it cannot overflow.
 CodeOutput::CodeOutput(std::vector<uint8_t>& buffer, size_t limit)
     : buffer_(buffer), limit_(std::min(limit, SIZE_MAX / 4)) {
-  Reserve(1);
+  Reserve(8);
 }
 
 void CodeOutput::FinishStripe(uint32_t c) {
   if (failed_) return;
   // Zeros at the end are dropped: the decoder reads zeros past a stripe's data by itself.
   if (c >> 27) Carry();
-  Reserve(length_ + 3);
+  Reserve(length_ + 2);
   data_[length_++] = static_cast<uint8_t>(c >> 19);
   data_[length_++] = static_cast<uint8_t>(c >> 11);
   while (length_ > stripeStart_ && data_[length_ - 1] == 0) --length_;
@@ -33,7 +33,7 @@ void CodeOutput::FinishStripe(uint32_t c) {
   size_t escapes = static_cast<size_t>(std::count(data_ + stripeStart_, data_ + length_, kEscape));
   const size_t total = length_ + escapes + 2;
   if (total > limit_) return Fail();
-  Reserve(total + 1);
+  Reserve(total + 8);
   for (size_t from = length_, to = length_ + escapes; escapes > 0;) {
     const uint8_t byte = data_[--from];
     if (byte == kEscape) {
@@ -61,7 +61,7 @@ void CodeOutput::Carry() {
   if (at > stripeStart_) ++data_[at - 1];
 }
 
-// Makes room for the next byte. The stripe's bytes may pass the limit for a while, as far as the
+// Makes room for the next bytes. The stripe's bytes may pass the limit for a while, as far as the
 // zeros at their end, and the 0xFF bytes a carry would turn into zeros, might still be dropped;
 // beyond that the stream can no longer fit.
 void CodeOutput::Grow() {
@@ -70,13 +70,13 @@ void CodeOutput::Grow() {
     while (settled > stripeStart_ && (data_[settled - 1] == 0x00 || data_[settled - 1] == 0xFF)) --settled;
     if (settled + 2 > limit_) return Fail();
   }
-  Reserve(length_ + 1);
+  Reserve(length_ + 8);
 }
 
-// Room for `total` bytes and one more; may throw std::bad_alloc.
+// Room for `total` bytes; may throw std::bad_alloc.
 void CodeOutput::Reserve(size_t total) {
-  if (total < capacity_) return;
-  const size_t grown = std::min(std::max({total + 1, capacity_ * 2, kFirstBufferSize}), std::max(total + 1, limit_ + 3));
+  if (total <= capacity_) return;
+  const size_t grown = std::min(std::max({total, capacity_ * 2, kFirstBufferSize}), std::max(total, limit_ + 10));
   buffer_.resize(grown);
   data_ = buffer_.data();
   capacity_ = grown;

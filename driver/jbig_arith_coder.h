@@ -4,10 +4,14 @@
 // machine registers) and the bytes they complete (`CodeOutput`).
 //
 // The registers follow the standard's layout: A, the interval size, is renormalised to at least
-// 0x8000; C holds the code value with its next output byte in bits 19..26 and a carry in bit 27; CT
-// counts the shifts left before that byte is complete.
+// 0x8000; C holds the code value with its next output byte in bits 19..26 (once complete) and a
+// carry above it; CT counts the shifts left before that byte is complete. C is wider than the
+// standard's, so that complete bytes can wait in it and be handed on a few at a time.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "driver/jbig_probability.h"
@@ -22,12 +26,15 @@ class CodeOutput {
  public:
   CodeOutput(std::vector<uint8_t>& buffer, size_t limit);
 
-  // The byte in bits 19..26 of `c`, with the carry in bit 27.
-  void Put(uint32_t c) {
-    if (c >> 27) [[unlikely]] Carry();
-    data_[length_++] = static_cast<uint8_t>(c >> 19);
-    if (length_ == capacity_) [[unlikely]] Grow();
+  // The first `count` bytes of `bytes`, most significant first.
+  void PutBytes(uint64_t bytes, uint32_t count) {
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    std::memcpy(data_ + length_, &bytes, 8);
+    length_ += count;
+    if (length_ + 8 > capacity_) [[unlikely]] Grow();
   }
+  // Adds one to the stripe's bytes written so far.
+  void Carry();
   // Ends a stripe with the final C, already shifted into place.
   void FinishStripe(uint32_t c);
 
@@ -37,7 +44,6 @@ class CodeOutput {
   size_t Close();
 
  private:
-  void Carry();
   void Grow();
   void Reserve(size_t total);
   void Fail();
@@ -45,7 +51,7 @@ class CodeOutput {
   std::vector<uint8_t>& buffer_;
   const size_t limit_;
   uint8_t* data_ = nullptr;
-  size_t capacity_ = 0;  // more than `length_` once constructed
+  size_t capacity_ = 0;  // at least `length_` + 8 once constructed
   size_t length_ = 0;
   size_t stripeStart_ = 0;  // where the current stripe's bytes begin
   bool failed_ = false;
@@ -57,8 +63,8 @@ using ContextStates = PixelState*;
 
 struct ArithRegisters {
   uint32_t a = 0x10000;
-  uint32_t c = 0;
-  uint32_t ct = 11;
+  uint64_t c = 0;   // with room above the standard's bits for complete bytes not yet handed on
+  int32_t ct = 11;  // at or below 0: the next byte was complete that many shifts ago
 
   // Codes pixel value `at & 1` in context `at >> 1`. The common case, the more probable symbol
   // leaving the interval large, costs one load, one subtraction and one branch.
@@ -90,9 +96,10 @@ struct ArithRegisters {
   // Ends a stripe: C is set to the value in [C, C + A) with the most trailing zero bits, and what is
   // left of it is written.
   void Finish(CodeOutput& out) {
-    const uint32_t rounded = (a - 1 + c) & 0xFFFF0000;
+    HandOn(out);
+    const uint64_t rounded = (a - 1 + c) & ~uint64_t{0xFFFF};
     c = rounded < c ? rounded + 0x8000 : rounded;
-    out.FinishStripe(c << ct);
+    out.FinishStripe(static_cast<uint32_t>(c << ct));
     *this = {};
   }
 
@@ -120,17 +127,24 @@ struct ArithRegisters {
     Shift(shift, out);
   }
 
-  // Shifts C by `shift`, handing on each byte it completes on the way.
+  // Shifts C by `shift`. The bytes it completes stay in C until there are three or more: handing
+  // them on one by one would cost a mispredicted branch for each.
   void Shift(uint32_t shift, CodeOutput& out) {
-    while (shift >= ct) [[unlikely]] {
-      c <<= ct;
-      out.Put(c);
-      c &= 0x7FFFF;
-      shift -= ct;
-      ct = 8;
-    }
     c <<= shift;
-    ct -= shift;
+    ct -= static_cast<int32_t>(shift);
+    if (ct <= kHandOnAt) [[unlikely]] HandOn(out);
+  }
+
+  // After at most one more shift (15 at the most) the carry above the bytes held must still fit C.
+  static constexpr int32_t kHandOnAt = -21;
+
+  // Hands on the bytes C has completed, adding a carry above them to the bytes handed on before.
+  void HandOn(CodeOutput& out) {
+    if ((c >> (27 - ct)) & 1) [[unlikely]] out.Carry();
+    const auto complete = static_cast<uint32_t>(std::max(0, 8 - ct) >> 3);
+    out.PutBytes(c << (37 + ct), complete);  // the first complete byte at the top
+    ct += static_cast<int32_t>(8 * complete);
+    c &= (uint64_t{1} << (27 - ct)) - 1;
   }
 };
 
