@@ -108,23 +108,27 @@ struct ArithRegisters {
   void Renormalising(ContextStates states, uint32_t at, CodeOutput& out) {
     const PixelState s = states[at];
     const uint32_t lsz = s.lsz;
-    const uint32_t lps = s.shrink == kLessProbable;
+    const uint32_t lps = s.next & 1;
     const uint32_t mpsSize = a - lsz;
     // The less probable symbol takes the upper sub-interval of size LSZ, except where LSZ has become
     // the larger of the two; then the symbols exchange places.
     const uint32_t upper = lps ^ (mpsSize < lsz);
-    c += upper ? mpsSize : 0;
-    const StatePair& next = kNextPair[s.id << 1 | lps];
+    c += Select(upper, mpsSize, 0);
+    const StatePair& next = kNextPair[s.next];
     states[at & ~1u] = next[0];
     states[at | 1] = next[1];
-    // A is doubled until it is at least 0x8000 again, and C shifted along. A less probable symbol in
-    // its usual place leaves A = LSZ, whose doublings the state knows; every other size is at least
-    // 0x8000 - 0x5B12 (the largest LSZ), one or two doublings from 0x8000.
-    const uint32_t size = upper ? lsz : mpsSize;
-    const uint32_t usualLps = 0 - (lps & upper);  // all ones or zero: a select, not a branch
-    const uint32_t shift = (s.shift & usualLps) | ((1 + (size < 0x4000)) & ~usualLps);
+    // A is doubled until it is at least 0x8000 again, and C shifted along.
+    const uint32_t size = Select(upper, lsz, mpsSize);
+    const auto shift = static_cast<uint32_t>(__builtin_clz(size)) - 16;
     a = size << shift;
     Shift(shift, out);
+  }
+
+  // `yes` if `condition` (0 or 1), else `no`, computed without a branch: the condition is the
+  // coded data's, which no branch predictor foresees.
+  static uint32_t Select(uint32_t condition, uint32_t yes, uint32_t no) {
+    const uint32_t mask = 0 - condition;
+    return (yes & mask) | (no & ~mask);
   }
 
   // Shifts C by `shift`. The bytes it completes stay in C until there are three or more: handing

@@ -56,8 +56,7 @@ static_assert(std::size(kEstimates) == 113);
 struct PixelState {
   int32_t shrink;
   uint16_t lsz;
-  uint8_t id;     // the state's index << 1 | its more probable symbol
-  uint8_t shift;  // the doublings that bring LSZ to 0x8000 or more
+  uint16_t next;  // where in kNextPair the state goes after this value: its index << 2 | MPS << 1 | LPS
 };
 static_assert(sizeof(PixelState) == 8);
 
@@ -67,19 +66,17 @@ using StatePair = std::array<PixelState, 2>;
 
 constexpr StatePair Pair(uint32_t index, uint32_t mps) {
   const uint16_t lsz = kEstimates[index].lsz;
-  const auto id = static_cast<uint8_t>(index << 1 | mps);
-  uint8_t shift = 0;
-  while ((lsz << shift) < 0x8000) ++shift;
-  const PixelState more{lsz, lsz, id, shift};
-  const PixelState less{kLessProbable, lsz, id, shift};
+  const auto next = static_cast<uint16_t>((index << 1 | mps) << 1);
+  const PixelState more{lsz, lsz, next};
+  const PixelState less{kLessProbable, lsz, static_cast<uint16_t>(next | 1)};
   return mps == 0 ? StatePair{more, less} : StatePair{less, more};
 }
 
 // Every context starts in state 0 with 0 (white) as its more probable symbol.
 inline constexpr StatePair kInitialPair = Pair(0, 0);
 
-// The pair after a pixel that needed renormalisation, indexed by the state's `id` << 1 | (the pixel
-// was the less probable symbol). A more probable symbol without renormalisation keeps the state.
+// The pair after a pixel that needed renormalisation, indexed by its state's `next`. A more
+// probable symbol without renormalisation keeps the state.
 inline constexpr auto kNextPair = [] {
   std::array<StatePair, 256 * 2> next{};
   for (uint32_t index = 0; index < std::size(kEstimates); ++index) {
