@@ -118,7 +118,7 @@ struct ArithRegisters {
     states[at & ~1u] = next[0];
     states[at | 1] = next[1];
     // A is doubled until it is at least 0x8000 again, and C shifted along.
-    const uint32_t size = Select(upper, lsz, mpsSize);
+    const uint32_t size = upper ? lsz : mpsSize;
     const auto shift = static_cast<uint32_t>(__builtin_clz(size)) - 16;
     a = size << shift;
     Shift(shift, out);
