@@ -26,7 +26,8 @@ class CodeOutput {
  public:
   CodeOutput(std::vector<uint8_t>& buffer, size_t limit);
 
-  // The first `count` bytes of `bytes`, most significant first.
+  // The first `count` bytes of `bytes`, most significant first. All eight are stored, without a
+  // branch on the count; those beyond it are written over later.
   void PutBytes(uint64_t bytes, uint32_t count) {
     if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
     std::memcpy(data_ + length_, &bytes, 8);
@@ -113,7 +114,7 @@ struct ArithRegisters {
     // The less probable symbol takes the upper sub-interval of size LSZ, except where LSZ has become
     // the larger of the two; then the symbols exchange places.
     const uint32_t upper = lps ^ (mpsSize < lsz);
-    c += Select(upper, mpsSize, 0);
+    c += mpsSize & (0 - upper);  // a mask, not a branch: no predictor foresees the coded data
     const StatePair& next = kNextPair[s.next];
     states[at & ~1u] = next[0];
     states[at | 1] = next[1];
@@ -122,13 +123,6 @@ struct ArithRegisters {
     const auto shift = static_cast<uint32_t>(__builtin_clz(size)) - 16;
     a = size << shift;
     Shift(shift, out);
-  }
-
-  // `yes` if `condition` (0 or 1), else `no`, computed without a branch: the condition is the
-  // coded data's, which no branch predictor foresees.
-  static uint32_t Select(uint32_t condition, uint32_t yes, uint32_t no) {
-    const uint32_t mask = 0 - condition;
-    return (yes & mask) | (no & ~mask);
   }
 
   // Shifts C by `shift`. The bytes it completes stay in C until there are three or more: handing
