@@ -3,12 +3,17 @@
 // (with a closing table of the speed-up per page), and the landscape path's strip transposition on
 // its own. Figures: pages per second and MB/s of raw 1-bit raster.
 //   build/bin/page_stream_bench --benchmark_filter=Encode --benchmark_repetitions=5
+// MARVO_BENCH_PAGES=DIR adds every binary PBM page in DIR to the encoders' pages, for example the
+// pages `marvo decode JOB --pages DIR` writes from a printed document.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -178,17 +183,37 @@ void BM_LandscapePipeline(benchmark::State& state) {
 }
 
 // One encoder on a page straight from memory.
-void BM_Encode(benchmark::State& state, int dpi, Content content, bool jbigKit) {
-  const PageImage& page = Page(dpi, content);
-  const marvo::driver::JbigPage view{page.bits.data(), page.stride, page.width, page.height};
+void BM_Encode(benchmark::State& state, const PageImage* page, bool jbigKit) {
+  const marvo::driver::JbigPage view{page->bits.data(), page->stride, page->width, page->height};
   std::vector<uint8_t> out;
   for (auto _ : state) {
-    const bool encoded = jbigKit ? marvo::driver::EncodeJbigWithJbigKit(view, page.bits.size() * 2, out)
-                                 : marvo::driver::EncodeJbig(view, page.bits.size() * 2, out);
+    const bool encoded = jbigKit ? marvo::driver::EncodeJbigWithJbigKit(view, page->bits.size() * 2, out)
+                                 : marvo::driver::EncodeJbig(view, page->bits.size() * 2, out);
     if (!encoded) state.SkipWithError("the page did not encode");
   }
-  SetRates(state, page);
+  SetRates(state, *page);
   state.counters["stream bytes/page"] = static_cast<double>(out.size());
+}
+
+// The binary PBM pages (P4) of a folder, by file name; what cannot be read is said and left out.
+std::map<std::string, PageImage> PbmPages(const std::filesystem::path& folder) {
+  std::map<std::string, PageImage> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string magic;
+    uint32_t width = 0, height = 0;
+    in >> magic >> width >> height;
+    in.get();
+    PageImage page{width, height, (width + 7) / 8, {}};
+    page.bits.resize(size_t{page.stride} * height);
+    in.read(reinterpret_cast<char*>(page.bits.data()), static_cast<std::streamsize>(page.bits.size()));
+    if (magic != "P4" || width == 0 || height == 0 || !in) {
+      std::fprintf(stderr, "page_stream_bench: %s is no binary PBM page; left out\n", entry.path().c_str());
+      continue;
+    }
+    pages.emplace(entry.path().stem().string(), std::move(page));
+  }
+  return pages;
 }
 
 // Turning a landscape page's strips into portrait lines, both directions, without encoding.
@@ -244,10 +269,10 @@ class SpeedUpReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (pages_.empty()) return;
-    std::printf("\n%-16s %12s %12s %9s\n", "page", "JBIG-KIT ms", "marvo ms", "speed-up");
+    std::printf("\n%-24s %12s %12s %9s\n", "page", "JBIG-KIT ms", "marvo ms", "speed-up");
     for (const auto& [page, times] : pages_) {
       if (times.first <= 0 || times.second <= 0) continue;
-      std::printf("%-16s %12.2f %12.2f %8.1fx\n", page.c_str(), times.first, times.second, times.first / times.second);
+      std::printf("%-24s %12.2f %12.2f %8.1fx\n", page.c_str(), times.first, times.second, times.first / times.second);
     }
   }
 
@@ -264,15 +289,21 @@ BENCHMARK(BM_TransposeStrip)->ArgName("ccw")->Arg(0)->Arg(1)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
   // Encode/<page>/<encoder>, both encoders of a page one after the other.
+  const auto both = [](const std::string& page, const PageImage* image) {
+    for (const bool jbigKit : {true, false}) {
+      const std::string name = "Encode/" + page + (jbigKit ? "/jbigkit" : "/marvo");
+      benchmark::RegisterBenchmark(name.c_str(), BM_Encode, image, jbigKit)->Unit(benchmark::kMillisecond);
+    }
+  };
   for (const int dpi : {600, 1200}) {
     for (const Content content : {kText, kPhoto, kBlank}) {
-      for (const bool jbigKit : {true, false}) {
-        const std::string name = std::string("Encode/") + kContentNames[content] + "-" + std::to_string(dpi) + "dpi/" +
-                                 (jbigKit ? "jbigkit" : "marvo");
-        benchmark::RegisterBenchmark(name.c_str(), BM_Encode, dpi, content, jbigKit)->Unit(benchmark::kMillisecond);
-      }
+      both(std::string(kContentNames[content]) + "-" + std::to_string(dpi) + "dpi", &Page(dpi, content));
     }
   }
+  static std::map<std::string, PageImage> documentPages;
+  if (const char* folder = std::getenv("MARVO_BENCH_PAGES")) documentPages = PbmPages(folder);
+  for (const auto& [name, page] : documentPages) both(name, &page);
+
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SpeedUpReporter reporter;
