@@ -17,10 +17,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/install_layout.h"
 #include "driver/driver_fixture.h"
 #include "driver/job_stream_writer.h"
-#include "platform/despooler/despooler.h"
-#include "platform/despooler/program_folder.h"
+#include "tools/despooler/despooler.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"
 #include "tools/jobstream/stream_reader.h"
@@ -124,9 +124,10 @@ class Bench {
     reader.Feed(stream_);
     fixedWaitMs_ = waits.ms;
 
-    const fs::path bin = marvo::despooler::ProgramFolder();
+    const auto simulator = marvo::install::BuildTreeFile(marvo::install::Deliverable::PrinterSimulator);
+    if (!simulator) throw std::runtime_error("run the benchmark from the build tree's bin folder");
     fs::create_directories(root_ / "sim");
-    sim_ = Start({(bin / "marvo-printer-sim").string(), "--unix", (root_ / "sim/printer.sock").string(), "--pages",
+    sim_ = Start({simulator->string(), "--unix", (root_ / "sim/printer.sock").string(), "--pages",
                   (root_ / "sim/pages").string(), "--log", (root_ / "sim/printer.log").string()});
     while (Text(root_ / "sim/printer.log").find("listening") == std::string::npos) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

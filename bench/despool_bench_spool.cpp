@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 
 namespace despool_bench {
 
-bool AddPrinter() { return marvo::spooler::EnsureDefaultPrinter(); }
+bool AddPrinter() { return marvo::registration::EnsureDefaultPrinter(); }
 
 uint32_t Spool(const std::vector<uint8_t>& stream) {
   HANDLE printer = nullptr;

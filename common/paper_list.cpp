@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/install_layout.h"
 #include "common/paper_tables.h"
 
 namespace marvo {
@@ -45,7 +46,7 @@ std::optional<std::vector<PaperEntry>> BuildPaperList(HANDLE printer, PaperNames
   }
   std::optional<platform::ResourceLibrary> library;
   if (names == PaperNames::With) {
-    library = platform::ResourceLibrary::LoadMarvorc();
+    library = install::LoadMarvorc();
     if (!library) return std::nullopt;
   }
   return PaperListOf(custom, library ? &*library : nullptr);

@@ -4,18 +4,14 @@
 #include <system_error>
 
 #include "base/utf16.h"
-#include "platform/known_folders.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 
 namespace marvo::text {
 namespace fs = std::filesystem;
-using platform::Folder;
-using platform::JoinWinPath;
-using platform::KnownFolder;
+using install::Deliverable;
 
 namespace {
-
-constexpr std::string_view kMarvouiFile = "Marvoui.dat";
 
 // The first `limit` characters, without leaving half of a surrogate pair at the end.
 std::u16string_view Cut(std::u16string_view text, size_t limit) {
@@ -70,25 +66,21 @@ size_t Lookup(const TextTable& table, std::u16string_view section, std::u16strin
 }
 
 std::vector<fs::path> MarvouiFolders() {
-  return {JoinWinPath(KnownFolder(Folder::Windows), "Olvane\\Marvo\\UIData"),
-          KnownFolder(Folder::PrinterDriver) / "3"};
+  std::vector<fs::path> folders = install::InstalledFiles(Deliverable::MarvouiTexts);
+  for (fs::path& folder : folders) folder = folder.parent_path();
+  return folders;
 }
 
 const TextTable& MarvouiTexts() {
-  static const TextTable table{[] {
-                                 std::vector<fs::path> places = MarvouiFolders();
-                                 for (fs::path& place : places) place /= kMarvouiFile;
-                                 return places;
-                               },
-                               kMarvouiTextSize};
+  static const TextTable table{[] { return install::InstalledFiles(Deliverable::MarvouiTexts); }, kMarvouiTextSize};
   return table;
 }
 
 const TextTable& MarvopiTexts() {
   static const TextTable table{[] {
                                  return std::vector<fs::path>{
-                                     MarvouiFolders().front() / kMarvouiFile,
-                                     JoinWinPath(KnownFolder(Folder::ProgramFiles), "Olvane\\Marvo") / kMarvouiFile};
+                                     install::InstalledFiles(Deliverable::MarvouiTexts).front(),
+                                     install::ProductProgramFolder() / install::FileName(Deliverable::MarvouiTexts)};
                                },
                                kMarvopiTextSize};
   return table;

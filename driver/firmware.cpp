@@ -3,13 +3,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/job_stream_format.h"
-#include "platform/known_folders.h"
+#include "common/install_layout.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::driver {
 
 std::optional<std::vector<uint8_t>> LoadFirmwareBlock() {
-  const auto path = platform::KnownFolder(platform::Folder::System) / "Marvofw.bin";
+  const auto path = install::InstalledFiles(install::Deliverable::Firmware).front();
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error || size == 0 || size >= jobstream::kFirmwareLimit) return std::nullopt;

@@ -18,7 +18,7 @@
 
 #include "driver/jbig_arith_coder.h"
 #include "driver/jbig_encoders.h"
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::driver {
 

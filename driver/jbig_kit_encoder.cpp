@@ -9,7 +9,7 @@ extern "C" {
 }
 
 #include "driver/jbig_encoders.h"
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::driver {
 

@@ -6,7 +6,7 @@
 
 #include "base/le.h"
 #include "driver/firmware.h"
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 #include "driver/record_values.h"
 #include "driver/sleep_time.h"
 

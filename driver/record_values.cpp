@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::driver {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/utf16.h"
-#include "platform/known_folders.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 
 namespace marvo::driver {
@@ -12,10 +12,7 @@ namespace {
 constexpr std::u16string_view kSection = u"Settings Command";
 }
 
-std::filesystem::path SettingsFilePath() {
-  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData),
-                               "\\Olvane\\Marvo\\MarvoSettings.dat");
-}
+std::filesystem::path SettingsFilePath() { return install::SharedDataFolder() / install::kSettingsCommandFile; }
 
 std::optional<std::u16string> ReadSettingsKey(std::u16string_view key) {
   // Read as the platform call with the default "ReadFail" does: that text, like an empty one, is

@@ -42,6 +42,13 @@ fs::path KnownFolder(Folder folder) {
   return path;
 }
 
+fs::path DriverVersionFolder() {
+  fs::path path = KnownFolder(Folder::PrinterDriver) / "3";
+  std::error_code ignored;
+  fs::create_directories(path, ignored);
+  return path;
+}
+
 fs::path JoinWinPath(const fs::path& base, std::string_view relative) {
   fs::path out = base;
   size_t start = 0;

@@ -24,6 +24,9 @@ enum class Folder {
 std::filesystem::path Root();
 // The folder's path; the folder is created when missing, as Windows' own folders always exist.
 std::filesystem::path KnownFolder(Folder folder);
+// The printer-driver directory's version folder "3", where the spooler keeps the files of the
+// drivers it has installed and finds a driver file named without a folder.
+std::filesystem::path DriverVersionFolder();
 // Appends a Windows-style relative path ("\Olvane\Marvo", "3\Marvoui.dat") to a folder:
 // back-slashes become separators and leading separators are dropped.
 std::filesystem::path JoinWinPath(const std::filesystem::path& base, std::string_view relative);

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "base/utf16.h"
-#include "known_folders.h"
 #include "base/last_error.h"
 
 namespace marvo::platform {
@@ -17,8 +16,7 @@ void ResourceLibrary::Closer::operator()(void* handle) const { dlclose(handle); 
 ResourceLibrary::ResourceLibrary(void* handle, ResourceStringEntry strings)
     : handle_(handle), strings_(strings) {}
 
-std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& folder, std::string_view fileName) {
-  const fs::path file = folder / fileName;
+std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& file) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -36,10 +34,6 @@ std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& folder, std
     return std::nullopt;
   }
   return ResourceLibrary(handle, strings);
-}
-
-std::optional<ResourceLibrary> ResourceLibrary::LoadMarvorc() {
-  return Load(KnownFolder(Folder::PrinterDriver) / "3");
 }
 
 std::optional<std::u16string> ResourceLibrary::String(uint32_t id, size_t size) const {

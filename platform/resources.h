@@ -1,8 +1,7 @@
 #pragma once
 // Resource libraries: shared libraries that hold a string table (and, later, pictures) under numeric
-// identifiers, loaded at run time from the folder they are installed in. The printer's resource
-// library ("Marvorc") is installed in the printer-driver directory's "3" folder; a module that
-// cannot load it goes on without the texts it holds.
+// identifiers, loaded at run time from the file they are installed as; a module that cannot load one
+// goes on without the texts it holds.
 //
 // A resource library exports, with C linkage, `MarvoResourceString` (of type `ResourceStringEntry`):
 // the zero-terminated UTF-16 text of an identifier, or null when it holds none.
@@ -22,18 +21,13 @@ using ResourceStringEntry = const char16_t* (*)(uint32_t id);
 namespace marvo::platform {
 
 inline constexpr const char* kResourceStringEntryName = "MarvoResourceString";
-// The file name of the printer's resource library, as it is installed.
-inline constexpr std::string_view kMarvorcFileName = "libMarvorc.so";
 
 class ResourceLibrary {
  public:
-  // Loads `fileName` from `folder`. Nothing, with the last error set, when the file is missing
+  // Loads the library `file`. Nothing, with the last error set, when the file is missing
   // (ERROR_MOD_NOT_FOUND), cannot be loaded (ERROR_BAD_EXE_FORMAT) or holds no string table
   // (ERROR_RESOURCE_DATA_NOT_FOUND).
-  static std::optional<ResourceLibrary> Load(const std::filesystem::path& folder,
-                                             std::string_view fileName = kMarvorcFileName);
-  // "Marvorc" from where it is installed: the printer-driver directory's "3" folder.
-  static std::optional<ResourceLibrary> LoadMarvorc();
+  static std::optional<ResourceLibrary> Load(const std::filesystem::path& file);
 
   // The text of string `id` cut to `size` - 1 characters, as it would fit a buffer of `size`
   // characters with its terminator. Nothing, with ERROR_RESOURCE_NAME_NOT_FOUND, when the library

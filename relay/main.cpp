@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/utf16.h"
+#include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/exchange/status_monitor.h"
 #include "platform/ipc/pipe.h"
@@ -57,7 +58,7 @@ int main(int argc, char**) {
   using namespace marvo;
   if (argc > 1) std::cerr << "MarvoRelay: takes no arguments; ignoring them\n";
   const std::u16string pipeName = platform::SessionPipeName(relay::kPipeBaseName, platform::ActiveSession().id);
-  relay::StatusMonitorLauncher monitor(relay::ProgramBesideUs(kStatusMonitorProgram));
+  relay::StatusMonitorLauncher monitor(install::FileToUse(install::Deliverable::Marvosm));
 
   EndOnSignals();
   std::optional<platform::PipeServer> server;

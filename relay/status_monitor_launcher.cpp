@@ -8,7 +8,6 @@
 #include "platform/ipc/window.h"
 
 namespace marvo::relay {
-namespace fs = std::filesystem;
 
 namespace {
 // How long a started status monitor gets to show its window, as the platform's start call waits for
@@ -32,12 +31,6 @@ bool StatusMonitorLauncher::Ensure() {
 
 void StatusMonitorLauncher::Post(UINT message, WPARAM wParam, LPARAM lParam) {
   if (window_) PostMessageW(window_, message, wParam, lParam);
-}
-
-fs::path ProgramBesideUs(const char* name) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return (ec ? fs::current_path(ec) : self.parent_path()) / name;
 }
 
 }  // namespace marvo::relay

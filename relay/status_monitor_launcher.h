@@ -18,7 +18,4 @@ class StatusMonitorLauncher final : public StatusMonitor {
   HWND window_ = nullptr;
 };
 
-// The program `name` in the folder of the running program.
-std::filesystem::path ProgramBesideUs(const char* name);
-
 }  // namespace marvo::relay

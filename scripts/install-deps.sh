@@ -10,6 +10,7 @@ packages=(
   libgs-dev libpng-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libusb-1.0-0-dev
+  libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
 )

@@ -8,6 +8,7 @@
 #include "base/last_error.h"
 #include "common/text_table.h"
 #include "module.h"
+#include "platform/module_file.h"
 
 #define MARVOUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -48,9 +49,8 @@ namespace {
 // The platform's loader calls DllInitialize itself; here the library calls it when it is loaded,
 // with its own handle.
 __attribute__((constructor)) void AttachProcess() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&DllInitialize), &info) || !info.dli_fname) return;
-  void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  const auto file = marvo::platform::ModuleFile(reinterpret_cast<const void*>(&DllInitialize));
+  void* self = file.empty() ? nullptr : dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
   if (!self) return;
   DllInitialize(self, DLL_PROCESS_ATTACH, nullptr);
   dlclose(self);  // NOLOAD took a reference; the handle stays valid while the library is loaded

@@ -6,18 +6,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/known_folders.h"
 #include "base/last_error.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 
 namespace marvo::exchange {
 namespace fs = std::filesystem;
 
-fs::path FolderPath() {
-  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData), "\\Olvane\\Marvo");
-}
+fs::path FolderPath() { return install::SharedDataFolder(); }
 
-fs::path FilePath() { return FolderPath() / "Marvosm.dat"; }
+fs::path FilePath() { return FolderPath() / install::kExchangeFile; }
 
 namespace {
 // Makes one folder open to every user when it is missing; an existing folder is left alone.

@@ -7,7 +7,6 @@ namespace marvo {
 
 inline constexpr char kStatusMonitorClass[] = "Marvo StatusMonitor";
 inline constexpr char kStatusMonitorTitle[] = "Marvo Status Monitor";
-inline constexpr char kStatusMonitorProgram[] = "Marvosm";
 inline constexpr char kStartedByMonitorArg[] = "PL5168";
 
 // A status for the status monitor: lParam = status code + ValueCode x 65536; wParam 102 from the

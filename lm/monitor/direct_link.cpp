@@ -1,13 +1,10 @@
 #include "lm/monitor/direct_link.h"
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <thread>
 
 #include "platform/ipc/process.h"
 #include "platform/ipc/window.h"
-#include "platform/known_folders.h"
 
 namespace marvo::lm {
 namespace fs = std::filesystem;
@@ -52,17 +49,6 @@ void DirectLink::WriteExchangeKey(std::string_view section, std::string_view key
 
 int32_t DirectLink::ReadExchangeInt(std::string_view section, std::string_view key, int32_t defaultValue) {
   return exchange::FileAccess().ReadInt(section, key, defaultValue);
-}
-
-fs::path StatusMonitorProgram() {
-  const fs::path installed = platform::KnownFolder(platform::Folder::System) / kStatusMonitorProgram;
-  std::error_code ec;
-  if (fs::exists(installed, ec)) return installed;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&StatusMonitorProgram), &info) && info.dli_fname) {
-    return fs::path(info.dli_fname).parent_path().parent_path() / "bin" / kStatusMonitorProgram;
-  }
-  return installed;
 }
 
 }  // namespace marvo::lm

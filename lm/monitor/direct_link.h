@@ -28,8 +28,4 @@ class DirectLink final : public StatusMonitorLink {
   HWND window_ = nullptr;  // the window found last
 };
 
-// Where the status monitor program is: the system folder's "Marvosm" when installed there, else the
-// one in the bin folder beside the library folder this code was loaded from.
-std::filesystem::path StatusMonitorProgram();
-
 }  // namespace marvo::lm

@@ -2,18 +2,21 @@
 
 #include <numeric>
 
+#include "common/job_stream_format.h"
+
 namespace marvo::lm {
+namespace js = jobstream;
 
 FrameScan FrameScanner::Scan(std::span<const uint8_t> buffer) {
   size_t i = 0;
   while (i < buffer.size()) {
-    if (buffer[i] != 0x0B) {
+    if (buffer[i] != js::kFrameStart) {
       ++i;
       continue;
     }
     if (i + 1 >= buffer.size()) break;
     const size_t length = buffer[i + 1];
-    if (length < 4 || length > 18) {
+    if (length < js::kMinFrameLength || length > js::kMaxFrameLength) {
       ++i;  // the length byte may itself start a frame
       continue;
     }
@@ -21,13 +24,13 @@ FrameScan FrameScanner::Scan(std::span<const uint8_t> buffer) {
     const auto frame = buffer.subspan(i, length);
     const unsigned sum = std::accumulate(frame.begin(), frame.end(), 0u);
     const uint8_t command = frame[2];
-    if (sum % 256 != 0 || (inData_ && !(command == cmd::kDataEnd && length == 4))) {
+    if (sum % 256 != 0 || (inData_ && !(command == js::kDataEnd && length == js::FrameLength(js::kDataEnd)))) {
       i += length;
       continue;
     }
-    inData_ = command == cmd::kDataStart;
+    inData_ = command == js::kDataStart;
     FrameScan found{i + length, command, false};
-    if (command == cmd::kJobStart && length > 4) found.abortByUel = (frame[4] & 0x10) != 0;
+    if (command == js::kJobStart && length > 4) found.abortByUel = (frame[4] & js::kJobStartAbortByUel) != 0;
     return found;
   }
   return {buffer.size(), 0, false};

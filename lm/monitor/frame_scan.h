@@ -9,19 +9,6 @@
 
 namespace marvo::lm {
 
-namespace cmd {
-constexpr uint8_t kHeaderEnd = 0x40;
-constexpr uint8_t kDataStart = 0x44;
-constexpr uint8_t kDataEnd = 0x47;
-constexpr uint8_t kPageSpec = 0x4D;  // PAGE_SPEC_CMD
-constexpr uint8_t kManualDuplexPause = 0xB0;
-constexpr uint8_t kStatusQueryPause = 0xB1;
-constexpr uint8_t kJobStart = 0xBA;
-constexpr uint8_t kJobEnd = 0xBE;
-constexpr uint8_t kCancel = 0x16;
-constexpr uint8_t kContinue = 0x1B;
-}  // namespace cmd
-
 struct FrameScan {
   size_t pieceLength = 0;  // bytes to send: up to and including the frame, or the whole buffer
   uint8_t command = 0;     // the frame's command, 0 when none was found

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/last_error.h"
 #include "base/utf16.h"
+#include "common/job_stream_format.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
-#include "base/last_error.h"
 
 namespace marvo::lm {
 namespace {
@@ -29,12 +30,9 @@ constexpr std::pair<uint8_t, uint8_t> kErrorPriorities[] = {
 constexpr uint32_t kHoldStepMs = 500;
 constexpr uint32_t kDeviceIdRetryMs[] = {500, 1000, 2000, 3000};
 
+namespace js = jobstream;
+
 constexpr uint8_t kZeroByte[] = {0x00};
-constexpr uint8_t kUelAbort[] = {0x1B, 0xFF, '-', '1', '2', '3', '4', '5', 'X'};
-constexpr uint8_t kCancelFrame[] = {0x00, 0x00, 0x0B, 0x04, 0x16, 0xDB, 0x00, 0x00};
-constexpr char kPjlEnter[] = "\x1B%-12345X@PJL\r\n";
-constexpr char kPjlEoj[] = "@PJL EOJ\r\n";
-constexpr char kUel[] = "\x1B%-12345X";
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -309,7 +307,7 @@ void LanguageMonitor::pl_enddoc(PortRecord& port) {
   job_.tonerLowLogged = false;
   job_.pollCount = job_.duplexPollCount = 0;
   if (job_.lmStatus == lm_status::kOffline) job_.needAbort = false;
-  if (job_.lmStatus == kTonerLowCode) job_.lmStatus = lm_status::kPrinting;
+  if (job_.lmStatus == status_record::kTonerLowCode) job_.lmStatus = lm_status::kPrinting;
 
   if (job_.needAbort) {
     AbortOnPrinter(port);
@@ -336,17 +334,19 @@ void LanguageMonitor::pl_enddoc(PortRecord& port) {
 // way a finished job ends so that the printer is ready for the next one.
 void LanguageMonitor::AbortOnPrinter(PortRecord& port) {
   if (job_.abortByUel) {
-    WriteBytes(port, kUelAbort);
+    WriteBytes(port, js::kUelAbort);
   } else if (port.portMonitor.pfnGetPrinterDataFromPort) {
     const uint8_t request[] = {1, 0, 0};
     uint32_t returned = 0;
     port.portMonitor.pfnGetPrinterDataFromPort(port.hPort, IOCTL_USBPRINT_VENDOR_SET_COMMAND, nullptr, request,
                                                sizeof(request), nullptr, 0, &returned);
   }
-  WriteBytes(port, kCancelFrame);
-  WriteBytes(port, Bytes(std::string_view(kPjlEnter, sizeof(kPjlEnter) - 1)));
-  WriteBytes(port, Bytes(kPjlEoj));
-  WriteBytes(port, Bytes(kUel));
+  std::vector<uint8_t> cancel = js::MonitorFrame(js::kCancel);
+  cancel.insert(cancel.end(), js::kZeroPair.begin(), js::kZeroPair.end());
+  WriteBytes(port, cancel);
+  WriteBytes(port, Bytes(js::kUelPjl));
+  WriteBytes(port, Bytes(js::kPjlEoj));
+  WriteBytes(port, Bytes(js::kUel));
 }
 
 void LanguageMonitor::NotifyJobEnd() {

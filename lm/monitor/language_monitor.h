@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/status_record.h"
 #include "lm/monitor/clock.h"
 #include "lm/monitor/frame_scan.h"
 #include "lm/monitor/printer_queue.h"
 #include "lm/monitor/status_link.h"
-#include "lm/monitor/status_record.h"
 #include "platform/ports/monitor.h"
 
 namespace marvo::lm {
@@ -176,7 +176,7 @@ class LanguageMonitor {
   // Pacing (the printer conversation).
   bool WriteBytes(PortRecord& port, std::span<const uint8_t> bytes);
   bool SendStep(PortRecord& port, std::span<const uint8_t> data, uint32_t* written);
-  bool StatusRead(PortRecord& port, std::span<uint8_t, kStatusRecordSize> record, uint32_t* count);
+  bool StatusRead(PortRecord& port, std::span<uint8_t, status_record::kSize> record, uint32_t* count);
   uint32_t Classify(std::span<const uint8_t> record, uint32_t* stateKind);
   void NoteTonerLow(bool tonerLow);
   PollAnswer PL_QueryDataPort(PortRecord& port);

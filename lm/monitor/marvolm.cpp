@@ -2,6 +2,7 @@
 // monitor's registry key holds "EOJTimeout" and hands out the entry table; the entries forward to
 // the one monitor of the process.
 #include "base/entry_guard.h"
+#include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/monitor/direct_link.h"
 #include "lm/monitor/language_monitor.h"
@@ -18,7 +19,7 @@ constexpr uint32_t kDefaultEojTimeoutMs = 60000;
 
 LanguageMonitor& Monitor() {
   static SystemClock clock;
-  static DirectLink direct(StatusMonitorProgram());
+  static DirectLink direct(install::FileToUse(install::Deliverable::Marvosm));
   static RelayLink relay;
   static SpoolerQueue queue;
   static LanguageMonitor monitor({clock, direct, relay, queue, [](int) { return DetectOsClass(); }});

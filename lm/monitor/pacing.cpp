@@ -3,9 +3,11 @@
 // and the manual-duplex turn-over.
 #include <algorithm>
 
+#include "base/last_error.h"
+#include "common/job_stream_format.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/monitor/language_monitor.h"
-#include "base/last_error.h"
+#include "lm/monitor/stored_item.h"
 
 namespace marvo::lm {
 namespace {
@@ -13,14 +15,12 @@ namespace {
 namespace ex = exchange;
 namespace key = exchange::key;
 
+namespace js = jobstream;
+namespace tag = status_record::tag;
+namespace state = status_record::state;
+
 constexpr uint8_t kZeroByte[] = {0x00};
 constexpr uint8_t kFourZeros[] = {0x00, 0x00, 0x00, 0x00};
-constexpr uint8_t kContinueFrame[] = {0x00, 0x00, 0x0B, 0x04, 0x1B, 0xD6};
-// The job trailer's tail: a piece equal to it ends the job as well as a job end frame does.
-constexpr uint8_t kEojPiece[] = {0x00, 0x00, 0x1B, '%', '-', '1', '2', '3', '4', '5', 'X', '@', 'P', 'J', 'L', '\r',
-                                 '\n', '@', 'P', 'J', 'L', ' ', 'E', 'O', 'J', '\r', '\n', 0x1B, '%', '-', '1', '2',
-                                 '3', '4', '5', 'X'};
-static_assert(sizeof(kEojPiece) == 36);
 
 constexpr uint8_t kContinuableError = 35;
 
@@ -47,7 +47,7 @@ bool LanguageMonitor::WritePort(void* handle, const uint8_t* data, uint32_t size
     job_.lmStatus = lm_status::kTimeOut;
   } else if (!job_.queryStarted) {
     WriteBytes(*port, kZeroByte);
-    std::array<uint8_t, kStatusRecordSize> record{};
+    std::array<uint8_t, status_record::kSize> record{};
     uint32_t count = 0;
     if (StatusRead(*port, record, &count)) {
       job_.queryStarted = true;
@@ -91,23 +91,24 @@ bool LanguageMonitor::SendStep(PortRecord& port, std::span<const uint8_t> data, 
   const uint32_t error = failed ? GetLastError() : ERROR_SUCCESS;
   if (failed && !Tolerated(error)) job_.g_bIsTimeOutFlag = true;
 
-  if (std::equal(piece.begin(), piece.end(), std::begin(kEojPiece), std::end(kEojPiece))) job_.needAbort = false;
+  // The job trailer's tail ends the job as well as a job end frame does.
+  if (js::IsJobEndPiece(piece)) job_.needAbort = false;
   switch (scan.command) {
-    case cmd::kHeaderEnd:
+    case js::kHeaderEnd:
       s_.clock.Sleep(250);
       return false;
-    case cmd::kPageSpec:
+    case js::kPageSetup:
       return !(failed && (error == ERROR_CANCELLED || error == ERROR_GEN_FAILURE || error == ERROR_OPERATION_ABORTED));
-    case cmd::kManualDuplexPause:
+    case js::kManualDuplexPause:
       return !failed && (piece.size() > 4 || job_.queryJob);
-    case cmd::kStatusQueryPause:
+    case js::kStatusQueryPause:
       s_.clock.Sleep(50);
       return piece.size() > 7;
-    case cmd::kJobStart:
+    case js::kJobStart:
       job_.needAbort = true;
       job_.abortByUel = scan.abortByUel;
       break;
-    case cmd::kJobEnd:
+    case js::kJobEnd:
       job_.needAbort = false;
       break;
     default:
@@ -118,16 +119,16 @@ bool LanguageMonitor::SendStep(PortRecord& port, std::span<const uint8_t> data, 
 
 // Reads the printer's status record: the vendor request on a USB port, else a read of the port
 // followed by four zero bytes.
-bool LanguageMonitor::StatusRead(PortRecord& port, std::span<uint8_t, kStatusRecordSize> record, uint32_t* count) {
+bool LanguageMonitor::StatusRead(PortRecord& port, std::span<uint8_t, status_record::kSize> record, uint32_t* count) {
   std::fill(record.begin(), record.end(), 0);
   *count = 0;
   if (job_.portKind == 1) {
     const uint8_t request[] = {0, 0, 0};
     return port.portMonitor.pfnGetPrinterDataFromPort &&
            port.portMonitor.pfnGetPrinterDataFromPort(port.hPort, IOCTL_USBPRINT_VENDOR_GET_COMMAND, nullptr, request,
-                                                      sizeof(request), record.data(), kStatusRecordSize, count);
+                                                      sizeof(request), record.data(), status_record::kSize, count);
   }
-  const bool ok = port.portMonitor.pfnReadPort(port.hPort, record.data(), kStatusRecordSize, count);
+  const bool ok = port.portMonitor.pfnReadPort(port.hPort, record.data(), status_record::kSize, count);
   WriteBytes(port, kFourZeros);
   return ok;
 }
@@ -136,8 +137,8 @@ bool LanguageMonitor::StatusRead(PortRecord& port, std::span<uint8_t, kStatusRec
 // kind; *stateKind receives the kind the state byte alone gave.
 uint32_t LanguageMonitor::Classify(std::span<const uint8_t> record, uint32_t* stateKind) {
   *stateKind = kind::kUnknown;
-  if (record.empty() || record[0] != kStatusRecordStart) return kind::kUnknown;
-  const bool duplexWait = job_.lastCommand == cmd::kManualDuplexPause;
+  if (record.empty() || record[0] != status_record::kStart) return kind::kUnknown;
+  const bool duplexWait = job_.lastCommand == js::kManualDuplexPause;
   uint32_t result = kind::kUnknown;
   if (record.size() > 2 && record[1] == tag::kState) {
     switch (record[2]) {
@@ -160,19 +161,19 @@ uint32_t LanguageMonitor::Classify(std::span<const uint8_t> record, uint32_t* st
   }
   *stateKind = result;
 
-  const auto items = StatusItems(record);
+  const auto items = status_record::Items(record);
   bool jobMemoryEmpty = false, errorRecord = false, tonerLow = false;
   std::bitset<64> present;
   std::array<uint8_t, 64> detail{};
   uint8_t lastError = 0;
   const bool pausedForUser = job_.lmStatus == lm_status::kTurnOver || job_.lmStatus == lm_status::kWaitContinue;
   for (size_t i = 0; i < items.size(); ++i) {
-    const StatusItem& item = items[i];
+    const status_record::Item& item = items[i];
     const uint8_t t = item.tag;
-    if (t >= 0x01 && t <= tag::kLastError) {
+    if (t >= tag::kFirstError && t <= tag::kLastError) {
       errorRecord = true;
       const uint8_t d = t == tag::kNoDetailError ? 0 : item.payload[0];
-      if (t == kTonerLowCode && d == kTonerLowDetail) {
+      if (t == status_record::kTonerLowCode && d == status_record::kTonerLowDetail) {
         tonerLow = true;
       } else {
         present.set(t);
@@ -183,7 +184,7 @@ uint32_t LanguageMonitor::Classify(std::span<const uint8_t> record, uint32_t* st
       if (!stored->once || !job_.seenTags.test(t)) WriteKey(ex::kJobInformation, stored->key, stored->text);
     } else if (t == tag::kPage) {
       if (!pausedForUser) {
-        const uint32_t page = SevenBitGroups(item.payload);
+        const uint32_t page = status_record::SevenBitGroups(item.payload);
         WriteKey(ex::kJobInformation, key::kPageNumber, std::to_string(page));
         EnsureStatusMonitor();
         Post(page << 16 | code::kPageItem);
@@ -202,9 +203,9 @@ uint32_t LanguageMonitor::Classify(std::span<const uint8_t> record, uint32_t* st
         }
       }
     } else if (t == tag::kJobMemory) {
-      if (item.payload[0] == kJobMemoryEmpty) {
+      if (item.payload[0] == status_record::kJobMemoryEmpty) {
         jobMemoryEmpty = true;
-      } else if (item.payload[0] == kJobMemoryFull) {
+      } else if (item.payload[0] == status_record::kJobMemoryFull) {
         job_.jobMemoryFull = true;
         job_.sendAllowed = false;
       } else {
@@ -270,11 +271,11 @@ void LanguageMonitor::PostIfNew(uint32_t kindValue, bool ensure) {
 
 PollAnswer LanguageMonitor::PL_QueryDataPort(PortRecord& port) {
   if (++job_.pollCount % 5 == 0) WriteBytes(port, kZeroByte);
-  std::array<uint8_t, kStatusRecordSize> record{};
+  std::array<uint8_t, status_record::kSize> record{};
   uint32_t count = 0;
   uint32_t stateKind = kind::kUnknown;
 
-  if (job_.lastCommand == cmd::kManualDuplexPause) {
+  if (job_.lastCommand == js::kManualDuplexPause) {
     ++job_.duplexPollCount;
     if (ManualDuplexStep(job_.lastPosted)) {
       job_.duplexStep = 0;
@@ -300,21 +301,21 @@ PollAnswer LanguageMonitor::PL_QueryDataPort(PortRecord& port) {
   switch (result) {
     case kind::STATUS_WAKEUP:
       PostIfNew(result, false);
-      if (last == cmd::kHeaderEnd) return job_.jobMemoryFull ? PollAnswer::Wait : Allow();
-      if (last == cmd::kManualDuplexPause || last == cmd::kStatusQueryPause) return PollAnswer::Wait;
+      if (last == js::kHeaderEnd) return job_.jobMemoryFull ? PollAnswer::Wait : Allow();
+      if (last == js::kManualDuplexPause || last == js::kStatusQueryPause) return PollAnswer::Wait;
       return Allow();
     case kind::STATUS_READY:
       PostIfNew(result, true);
-      if (last == cmd::kManualDuplexPause) return PollAnswer::Wait;
-      if (last == cmd::kHeaderEnd) return job_.jobMemoryFull ? PollAnswer::Wait : Allow();
-      if (last == cmd::kStatusQueryPause) {
+      if (last == js::kManualDuplexPause) return PollAnswer::Wait;
+      if (last == js::kHeaderEnd) return job_.jobMemoryFull ? PollAnswer::Wait : Allow();
+      if (last == js::kStatusQueryPause) {
         s_.clock.Sleep(10);
         return PollAnswer::Wait;
       }
       return Allow();
     case kind::STATUS_PRINTING:
       PostIfNew(result, true);
-      return last == cmd::kHeaderEnd && !job_.jobMemoryFull ? Allow() : PollAnswer::Wait;
+      return last == js::kHeaderEnd && !job_.jobMemoryFull ? Allow() : PollAnswer::Wait;
     case kind::STATUS_JOB_CANCEL:
       Post(code::kJobCancelled);
       return PollAnswer::PrinterCancelled;
@@ -327,7 +328,7 @@ PollAnswer LanguageMonitor::PL_QueryDataPort(PortRecord& port) {
       return PollAnswer::Wait;
     case kind::STATUS_OVER:
       // The printer finished the job.
-      if (last == cmd::kStatusQueryPause && stateKind != kind::kUnknown) Post(stateKind);
+      if (last == js::kStatusQueryPause && stateKind != kind::kUnknown) Post(stateKind);
       return Allow();
     default:
       return PollAnswer::Wait;
@@ -351,7 +352,7 @@ void LanguageMonitor::ErrorWait(PortRecord& port, uint8_t errorCode, uint32_t re
     s_.clock.Sleep(Relay() ? 20 : 100);
     return;
   }
-  WriteBytes(port, kContinueFrame);
+  WriteBytes(port, js::MonitorFrame(js::kContinue));
   s_.clock.Sleep(50);
   WriteKey(ex::kButtonEvent, key::kContinueGo, "0");
   if (restore) Post(restore);

@@ -1,8 +1,10 @@
 #include "platform/ipc/window.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -54,7 +56,10 @@ struct Timer {
   Clock::time_point due;
 };
 
-// This process's windows, classes, timers and the messages it posted to itself.
+// This process's windows, classes, timers and the messages it posted to itself, and the one
+// descriptor that is readable whenever any of them has something for the message loop: an epoll set
+// of the windows' sockets, an event that posts and quit requests raise, and a timer descriptor set
+// to the earliest timer.
 struct Session {
   std::mutex mutex;
   std::vector<std::pair<std::u16string, WNDPROC>> classes;
@@ -62,20 +67,45 @@ struct Session {
   std::vector<Timer> timers;
   std::deque<MSG> posted;
   std::optional<int> quit;
+  int ready = ::epoll_create1(EPOLL_CLOEXEC);
   int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  int timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   UINT_PTR nextTimerId = 1;
 
+  Session() {
+    Watch(wake);
+    Watch(timerFd);
+  }
   ~Session() {
     for (auto& [number, w] : windows) Forget(w);
   }
+  void Watch(int fd) const {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ::epoll_ctl(ready, EPOLL_CTL_ADD, fd, &event);
+  }
   static void Forget(LocalWindow& w) {
-    ::close(w.fd);
+    ::close(w.fd);  // closing also takes it out of the epoll set
     ::unlink(w.socket.c_str());
     ::unlink(w.record.c_str());
   }
   void Wake() const {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof one);
+  }
+  // Sets the timer descriptor to the earliest timer's due time, or disarms it when there is none.
+  // Called with the mutex held whenever the timers change.
+  void ArmTimer() const {
+    itimerspec when{};
+    const auto next = std::min_element(timers.begin(), timers.end(),
+                                       [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (next != timers.end()) {
+      // steady_clock is CLOCK_MONOTONIC; a due time of zero would disarm, so it is at least 1 ns.
+      const auto ns = std::max<int64_t>(1, std::chrono::nanoseconds(next->due.time_since_epoch()).count());
+      when.it_value = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    }
+    ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &when, nullptr);
   }
   WNDPROC ProcOf(HWND window) {
     const auto it = windows.find(WindowNumber(window));
@@ -309,6 +339,7 @@ HWND CreateWindowExW(uint32_t, const char16_t* className, const char16_t* title,
   {
     std::lock_guard lock(S().mutex);
     S().windows.emplace(number, w);
+    S().Watch(fd);
   }
   const HWND window = WindowFromNumber(number);
   if (proc(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
@@ -338,6 +369,7 @@ bool DestroyWindow(HWND window) {
   }
   std::erase_if(s.timers, [&](const Timer& t) { return t.window == window; });
   std::erase_if(s.posted, [&](const MSG& m) { return m.hwnd == window; });
+  s.ArmTimer();
   return true;
 }
 
@@ -465,49 +497,53 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return static_cast<LRESULT>(U64(bytes, 0));
 }
 
-bool GetMessageW(MSG* msg, HWND, UINT, UINT) {
+int MessageLoopFd() { return S().ready; }
+
+bool PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
+  if (!msg) return false;
   auto& s = S();
+  uint64_t count;
+  [[maybe_unused]] ssize_t n = ::read(s.wake, &count, sizeof count);
+  n = ::read(s.timerFd, &count, sizeof count);
+  std::vector<std::pair<uint64_t, int>> sockets;
+  {
+    std::lock_guard lock(s.mutex);
+    for (const auto& [number, w] : s.windows) sockets.emplace_back(number, w.fd);
+  }
+  for (const auto& [number, fd] : sockets) Drain(number, fd);
+
+  const bool remove = (removeFlags & PM_REMOVE) != 0;
+  std::lock_guard lock(s.mutex);
+  bool found = false;
+  if (!s.posted.empty()) {
+    *msg = s.posted.front();
+    if (remove) s.posted.pop_front();
+    found = true;
+  } else if (s.quit) {
+    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*s.quit), 0};
+    if (remove) s.quit.reset();
+    found = true;
+  } else {
+    const auto now = Clock::now();
+    const auto next = std::min_element(s.timers.begin(), s.timers.end(),
+                                       [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (next != s.timers.end() && next->due <= now) {
+      *msg = MSG{next->window, WM_TIMER, next->id, 0};
+      if (remove) next->due = now + next->interval;
+      found = true;
+    }
+  }
+  s.ArmTimer();
+  // What is still queued keeps the descriptor readable, for a loop that takes one message per wake.
+  if (!s.posted.empty() || s.quit) s.Wake();
+  return found;
+}
+
+bool GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
   for (;;) {
-    std::vector<pollfd> fds;
-    std::vector<uint64_t> numbers;
-    int timeout = -1;
-    {
-      std::lock_guard lock(s.mutex);
-      if (!s.posted.empty()) {
-        *msg = s.posted.front();
-        s.posted.pop_front();
-        return true;
-      }
-      if (s.quit) {
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*s.quit), 0};
-        s.quit.reset();
-        return false;
-      }
-      const auto now = Clock::now();
-      Timer* next = nullptr;
-      for (auto& t : s.timers)
-        if (!next || t.due < next->due) next = &t;
-      if (next && next->due <= now) {
-        next->due = now + next->interval;
-        *msg = MSG{next->window, WM_TIMER, next->id, 0};
-        return true;
-      }
-      if (next)
-        timeout = static_cast<int>(
-            std::chrono::ceil<std::chrono::milliseconds>(next->due - now).count());
-      fds.push_back({s.wake, POLLIN, 0});
-      for (const auto& [number, w] : s.windows) {
-        fds.push_back({w.fd, POLLIN, 0});
-        numbers.push_back(number);
-      }
-    }
-    if (::poll(fds.data(), fds.size(), timeout) <= 0) continue;
-    if (fds[0].revents) {
-      uint64_t count;
-      [[maybe_unused]] const ssize_t n = ::read(s.wake, &count, sizeof count);
-    }
-    for (size_t i = 1; i < fds.size(); ++i)
-      if (fds[i].revents) Drain(numbers[i - 1], fds[i].fd);
+    if (PeekMessageW(msg, window, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+    pollfd p{MessageLoopFd(), POLLIN, 0};
+    ::poll(&p, 1, -1);
   }
 }
 
@@ -547,7 +583,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, void* timerProc) {
   const auto interval = std::chrono::milliseconds(std::max<UINT>(elapseMs, 10));
   std::erase_if(s.timers, [&](const Timer& t) { return t.window == window && t.id == id; });
   s.timers.push_back({window, id, interval, Clock::now() + interval});
-  s.Wake();
+  s.ArmTimer();
   return id == 0 ? 1 : id;
 }
 
@@ -555,5 +591,6 @@ bool KillTimer(HWND window, UINT_PTR id) {
   std::lock_guard lock(S().mutex);
   const size_t removed = std::erase_if(S().timers, [&](const Timer& t) { return t.window == window && t.id == id; });
   if (removed == 0) SetLastError(ERROR_INVALID_PARAMETER);
+  S().ArmTimer();
   return removed != 0;
 }

@@ -2,8 +2,9 @@
 // Top-level windows and their messages, across processes. A window is a Unix datagram socket in the
 // session's runtime folder, named by the window's number, with a small record of its class and
 // title beside it; FindWindow reads those records, PostMessage and SendMessage send datagrams to the
-// socket, and each process runs one message loop (GetMessage/DispatchMessage) over its windows,
-// timers and the messages it posts to itself. Only the user's own processes (and root) can reach the
+// socket, and each process runs one message loop over its windows, timers and the messages it posts
+// to itself: GetMessage/DispatchMessage in a program of its own, or PeekMessage on the loop's
+// descriptor inside a toolkit's main loop. Only the user's own processes (and root) can reach the
 // runtime folder, so only they can message the user's windows.
 #include <cstdint>
 #include <filesystem>
@@ -60,8 +61,22 @@ bool PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Waits for the next message of this process's windows (posted, sent-to-be-answered or a timer).
-// Returns false for WM_QUIT, true for anything else.
+// Returns false for WM_QUIT, true for anything else. The window and the filter are not used: every
+// message of the process comes, in order.
 bool GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
+
+// The message loop for a thread that another loop owns (GLib's, under GTK): the descriptor is
+// readable whenever this process's windows, posted messages, quit request or timers have something
+// for it. The owner polls it and then takes and dispatches messages with PeekMessageW until that
+// answers false; messages sent from other processes are answered inside PeekMessageW. The
+// descriptor stays readable while anything is queued, so taking one message per wake-up works too.
+int MessageLoopFd();
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+// The next message without waiting: true with it in *msg (taken off the queue with PM_REMOVE, a
+// timer's next tick scheduled), false when there is none now. WM_QUIT comes as a message like any
+// other. The window and the filter are not used, as in GetMessageW.
+bool PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Calls the window procedure of the message's window; returns its result.
 LRESULT DispatchMessageW(const MSG* msg);
 void PostQuitMessage(int exitCode);

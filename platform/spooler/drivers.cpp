@@ -23,10 +23,10 @@ std::u16string_view EnvironmentOf(const DriverInfo& info) {
   return info.environment.empty() ? kDefaultEnvironment : std::u16string_view(info.environment);
 }
 
-// A file named without a folder lives in the printer-driver directory's "3" subfolder.
+// A file named without a folder lives in the printer-driver directory's version folder.
 std::u16string FullPath(const std::u16string& file) {
   if (file.empty() || file.find_first_of(u"/\\") != std::u16string::npos) return file;
-  return Utf8ToUtf16((platform::KnownFolder(platform::Folder::PrinterDriver) / "3" / Utf16ToUtf8(file)).string());
+  return Utf8ToUtf16((platform::DriverVersionFolder() / Utf16ToUtf8(file)).string());
 }
 
 // The driver's record with its files as full paths; nothing when it is not installed.

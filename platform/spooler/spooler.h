@@ -413,12 +413,4 @@ bool JobCancelled(HANDLE printer);
 // "printed" or "spooled" (complete and waiting to print), in that order of precedence.
 std::string_view JobStatusText(uint32_t status);
 
-// The printer a fresh install prints on: "Olvane Marvo" with the driver of the same name on port
-// "MARVO_SIM:" (the printer simulator), added together with the driver when missing. Needs a print
-// administrator when something must be added.
-inline constexpr std::u16string_view kDefaultPrinterName = u"Olvane Marvo";
-inline constexpr std::u16string_view kDefaultDriverName = u"Olvane Marvo";
-inline constexpr std::u16string_view kDefaultPortName = u"MARVO_SIM:";
-bool EnsureDefaultPrinter();
-
 }  // namespace marvo::spooler

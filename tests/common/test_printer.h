@@ -3,11 +3,9 @@
 // printer's data (paper list, device options, driver defaults).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "common/printer_handle.h"
-#include "platform/known_folders.h"
 #include "platform_spooler/spooler_fixture.h"
+#include "support/install_from_build.h"
 
 namespace marvo::test {
 
@@ -23,11 +21,7 @@ class PrinterTest : public SpoolerTest {
   }
 
   // Makes the printer's resource library loadable, as the installer places it.
-  static void InstallMarvorc() {
-    const auto folder = platform::KnownFolder(platform::Folder::PrinterDriver) / "3";
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::filesystem::path(MARVO_BIN_DIR) / "../lib/libMarvorc.so", folder / "libMarvorc.so");
-  }
+  static void InstallMarvorc() { InstallFromBuild(install::Deliverable::Marvorc); }
 
   HANDLE Printer() const { return printer_.get(); }
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "lm/exchange/exchange_file.h"
-#include "platform/despooler/despooler.h"
-#include "platform/despooler/sim_printer.h"
+#include "tools/despooler/despooler.h"
+#include "tools/despooler/sim_printer.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ports/port_table.h"
 #include "printer_sim/sim_job.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/despooler/piece.h"
+#include "tools/despooler/piece.h"
 
 namespace marvo::test {
 namespace {

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 
 namespace marvo::test {
 
-bool AddDefaultPrinter() { return spooler::EnsureDefaultPrinter(); }
+bool AddDefaultPrinter() { return registration::EnsureDefaultPrinter(); }
 
 bool KeepPrintedJobs(std::u16string_view printer) {
   HANDLE handle = nullptr;

@@ -8,7 +8,7 @@
 #include "base/le.h"
 #include "base/utf16.h"
 
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 #include "driver/page_recorder.h"
 #include "driver/recorded_pages.h"
 #include "driver/settings_file.h"

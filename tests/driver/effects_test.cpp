@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 #include "driver/job_stream_writer.h"
 #include "job_fixture.h"
 

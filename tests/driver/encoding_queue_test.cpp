@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/escapes.h"
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 #include "base/last_error.h"
 #include "printer_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/install_layout.h"
 #include "common/print_settings.h"
 #include "driver/device_setup.h"
 #include "driver/document.h"
@@ -69,7 +70,7 @@ class JobTest : public RootTest {
     driver::Process() = driver::ProcessState{};
   }
   static std::filesystem::path SettingsFolder() {
-    return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData), "\\Olvane\\Marvo");
+    return install::SharedDataFolder();
   }
 
   // A device state for the record with bands for `budget` bytes, writing to `printer`; the device

@@ -6,8 +6,9 @@
 #include <numeric>
 
 #include "base/le.h"
+#include "common/install_layout.h"
 #include "driver/busy_flag.h"
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 #include "driver_fixture.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
@@ -104,9 +105,9 @@ TEST_F(WriterTest, FailedHeaderWriteStillOpensThePage) {
 }
 
 TEST_F(WriterTest, SleepTimeRecordCarriesMinutesForTheStoredCode) {
-  const auto folder = platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData), "\\Olvane\\Marvo");
+  const auto folder = install::SharedDataFolder();
   std::filesystem::create_directories(folder);
-  const auto file = folder / "MarvoSettings.dat";
+  const auto file = folder / install::kSettingsCommandFile;
   struct Case {
     std::optional<std::u16string> stored;
     uint8_t minutes;

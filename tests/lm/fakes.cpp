@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/last_error.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::test {
 
@@ -194,15 +195,6 @@ int MonitorRig::Spool(const Bytes& data, int maxCalls) {
   return calls;
 }
 
-Bytes Frame(uint8_t command, Bytes parameters) {
-  Bytes frame(parameters.size() + 3);
-  frame[0] = 0x0B;
-  frame[1] = static_cast<uint8_t>(parameters.size() + 4);
-  frame[2] = command;
-  std::copy(parameters.begin(), parameters.end(), frame.begin() + 3);
-  const unsigned sum = std::accumulate(frame.begin(), frame.end(), 0u);
-  frame.push_back(static_cast<uint8_t>(256 - sum % 256));
-  return frame;
-}
+Bytes Frame(uint8_t command, Bytes parameters) { return jobstream::MakeFrame(command, parameters); }
 
 }  // namespace marvo::test

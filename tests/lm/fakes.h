@@ -34,7 +34,7 @@ class FakePortMonitor {
   int deviceIdFailures = 0;       // this many device ID queries fail before one answers
   Bytes deviceId = Bytes{'M', 'F', 'G', ':', 'O', 'l', 'v', 'a', 'n', 'e', ';'};
   std::deque<Bytes> records;      // status records answered in turn
-  Bytes defaultRecord = {0x7F, 0x40, 0x83, 0x00};  // when the script is used up
+  Bytes defaultRecord = status_record::Builder(status_record::state::kReady).Bytes();  // when the script is used up
   bool statusFails = false;
   uint32_t writeError = 0;        // non-zero: WritePort fails with it
   std::vector<COMMTIMEOUTS> timeouts;
@@ -124,6 +124,7 @@ struct MonitorRig {
 };
 
 // Builds a control frame with its checksum.
+// A control frame of the job stream, built by the stream's frame builder.
 Bytes Frame(uint8_t command, Bytes parameters = {});
 
 }  // namespace marvo::test

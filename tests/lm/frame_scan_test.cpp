@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/job_stream_format.h"
 #include "fakes.h"
 
 namespace marvo::test {
 namespace {
+namespace js = jobstream;
 
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -30,7 +32,7 @@ TEST(FrameScan, FindsTheFirstValidFrame) {
       {"a candidate with a bad sum is skipped whole", Join({{0x0B, 0x06, 0, 0, 0, 0}, headerEnd}), 10, 0x40},
       {"bad checksum is data", Join({{0x0B, 0x04, 0x40, 0xB2}, Bytes(3, 0)}), 7, 0},
       {"frame cut by the buffer end is not seen", Bytes{0x00, 0x0B, 0x05, 0xB1}, 4, 0},
-      {"longest frame", Frame(0x4D, Bytes(14, 1)), 18, 0x4D},
+      {"longest frame", Frame(js::kPageSetup, Bytes(14, 1)), 18, 0x4D},
   };
   for (const auto& c : cases) {
     lm::FrameScanner scanner;
@@ -42,11 +44,11 @@ TEST(FrameScan, FindsTheFirstValidFrame) {
 
 TEST(FrameScan, BandDataHidesFramesUntilTheDataEndFrame) {
   lm::FrameScanner scanner;
-  const Bytes dataStart = Frame(0x44, Bytes(14, 0));
+  const Bytes dataStart = Frame(js::kDataStart, Bytes(14, 0));
   EXPECT_EQ(scanner.Scan(dataStart).command, 0x44);
   // Inside band data a header end lookalike and a data end frame of the wrong length are passed on.
-  const Bytes band = Join({Bytes(7, 0x55), {0x0B, 0x04, 0x40, 0xB1}, Frame(0x47, {0x00}), Bytes(3, 0x66),
-                           Frame(0x47), Bytes(2, 0)});
+  const Bytes band = Join({Bytes(7, 0x55), {0x0B, 0x04, 0x40, 0xB1}, Frame(js::kDataEnd, {0x00}), Bytes(3, 0x66),
+                           Frame(js::kDataEnd), Bytes(2, 0)});
   const auto scan = scanner.Scan(band);
   EXPECT_EQ(scan.command, 0x47);
   EXPECT_EQ(scan.pieceLength, band.size() - 2);
@@ -56,8 +58,8 @@ TEST(FrameScan, BandDataHidesFramesUntilTheDataEndFrame) {
 
 TEST(FrameScan, JobStartCarriesTheAbortStyle) {
   lm::FrameScanner scanner;
-  EXPECT_TRUE(scanner.Scan(Frame(0xBA, {0x00, 0x10})).abortByUel);
-  EXPECT_FALSE(scanner.Scan(Frame(0xBA, {0x00, 0x40})).abortByUel);
+  EXPECT_TRUE(scanner.Scan(Frame(js::kJobStart, {0x00, 0x10})).abortByUel);
+  EXPECT_FALSE(scanner.Scan(Frame(js::kJobStart, {0x00, 0x40})).abortByUel);
 }
 
 }  // namespace

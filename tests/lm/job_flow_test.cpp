@@ -2,12 +2,14 @@
 // entries and device ID query, the job end and the abort of a cancelled job.
 #include <gtest/gtest.h>
 
+#include "common/job_stream_format.h"
 #include "fakes.h"
 #include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {
 namespace {
+namespace js = jobstream;
 
 using lm::LanguageMonitor;
 namespace ex = exchange;
@@ -148,8 +150,8 @@ TEST_F(JobFlow, TheFourthRetryAnswersAndTheJobIsOnline) {
 TEST_F(JobFlow, ANormalJobEndsCleanly) {
   MonitorRig rig;
   ASSERT_TRUE(rig.Start(u"Ab", 9));
-  rig.Spool(Frame(0xBA, {0x00, 0x50}));
-  rig.Spool(Frame(0xBE));
+  rig.Spool(Frame(js::kJobStart, {0x00, 0x50}));
+  rig.Spool(Frame(js::kJobEnd));
   ASSERT_TRUE(rig.monitor.EndDocPort(rig.handle));
   EXPECT_FALSE(rig.monitor.Held());
   EXPECT_EQ(rig.link.Key(ex::kJobInformation, "JobCancel"), "0");
@@ -172,7 +174,7 @@ TEST_F(JobFlow, ACancelledJobIsAbortedOnThePrinter) {
   for (const bool byUel : {false, true}) {
     MonitorRig rig;
     ASSERT_TRUE(rig.Start());
-    rig.Spool(Frame(0xBA, {0x00, static_cast<uint8_t>(byUel ? 0x10 : 0x40)}));
+    rig.Spool(Frame(js::kJobStart, {0x00, static_cast<uint8_t>(byUel ? 0x10 : 0x40)}));
     ASSERT_TRUE(rig.monitor.State().needAbort);
     const size_t before = rig.ports.Writes().size();
     ASSERT_TRUE(rig.monitor.EndDocPort(rig.handle));
@@ -192,7 +194,7 @@ TEST_F(JobFlow, ACancelledJobIsAbortedOnThePrinter) {
 TEST_F(JobFlow, TheTrailerTailAlsoEndsTheJob) {
   MonitorRig rig;
   ASSERT_TRUE(rig.Start());
-  rig.Spool(Frame(0xBA, {0x00, 0x50}));
+  rig.Spool(Frame(js::kJobStart, {0x00, 0x50}));
   const std::string tail = std::string("\0\0\x1B%-12345X@PJL\r\n@PJL EOJ\r\n\x1B%-12345X", 36);
   rig.Spool(Bytes(tail.begin(), tail.end()));
   EXPECT_FALSE(rig.monitor.State().needAbort);

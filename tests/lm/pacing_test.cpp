@@ -2,12 +2,14 @@
 // classification of status records, the error and manual-duplex waits, time-out mode.
 #include <gtest/gtest.h>
 
+#include "common/job_stream_format.h"
 #include "fakes.h"
 #include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {
 namespace {
+namespace js = jobstream;
 
 namespace ex = exchange;
 
@@ -23,7 +25,7 @@ class Pacing : public RootTest {
   }
   // Passes a header end frame, then polls (the spooler calling again) until the job may go on.
   void HeaderAndPoll() {
-    ASSERT_EQ(rig.WriteOnce(Frame(0x40)), 4u);
+    ASSERT_EQ(rig.WriteOnce(Frame(js::kHeaderEnd)), 4u);
     for (int i = 0; i < 10 && !rig.monitor.State().sendAllowed; ++i) EXPECT_EQ(rig.WriteOnce({0x01}), 0u);
   }
   MonitorRig rig;
@@ -113,7 +115,7 @@ TEST_F(Pacing, ErrorRecordsPostTheChosenError) {
     MonitorRig local;
     ASSERT_TRUE(local.Start());
     ASSERT_EQ(local.WriteOnce({0x01}), 0u);
-    local.Spool(Frame(0x40));
+    local.Spool(Frame(js::kHeaderEnd));
     local.link.messages.clear();
     local.ports.records = {c.record};
     EXPECT_EQ(local.WriteOnce({0x01}), 0u) << c.name;
@@ -156,7 +158,7 @@ TEST_F(Pacing, PaperMismatchWaitsForContinue) {
   const Bytes mismatch = {0x7F, 0x40, 0x89, 0x23, 0x80, 0x00};
   HeaderAndPoll();  // ready is the status to restore
   rig.ports.defaultRecord = mismatch;
-  rig.WriteOnce(Frame(0x40));
+  rig.WriteOnce(Frame(js::kHeaderEnd));
   const size_t before = rig.ports.Writes().size();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.WriteOnce({0x01}), 0u);
   EXPECT_EQ(rig.monitor.State().lmStatus, '#');
@@ -174,7 +176,7 @@ TEST_F(Pacing, PaperMismatchWaitsForContinue) {
 TEST_F(Pacing, OtherErrorsJustWait) {
   Begin();
   rig.ports.defaultRecord = {0x7F, 0x40, 0x89, 0x20, 0x80, 0x00};  // paper out
-  rig.WriteOnce(Frame(0x40));
+  rig.WriteOnce(Frame(js::kHeaderEnd));
   rig.link.WriteExchangeKey(ex::kButtonEvent, "ContinueGo", "1");
   const size_t before = rig.ports.Writes().size();
   rig.clock.sleeps.clear();
@@ -224,7 +226,7 @@ TEST_F(Pacing, ManualDuplexPauseInsideALongPieceDoesNotStop) {
 
 TEST_F(Pacing, APrinterCancelSwallowsTheRest) {
   Begin();
-  rig.WriteOnce(Frame(0x40));
+  rig.WriteOnce(Frame(js::kHeaderEnd));
   rig.ports.records = {{0x7F, 0x40, 0x86, 0x00}};
   EXPECT_EQ(rig.WriteOnce(Bytes(300, 1)), 300u);
   EXPECT_EQ(rig.link.Statuses().back(), 117u);
@@ -232,7 +234,7 @@ TEST_F(Pacing, APrinterCancelSwallowsTheRest) {
 
 TEST_F(Pacing, NoAnswerDuringAPollIsAPowerOff) {
   Begin();
-  rig.WriteOnce(Frame(0x40));
+  rig.WriteOnce(Frame(js::kHeaderEnd));
   rig.ports.statusFails = true;
   rig.clock.sleeps.clear();
   EXPECT_EQ(rig.WriteOnce({0x01}), 0u);

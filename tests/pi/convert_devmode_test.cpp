@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/le.h"
+#include "common/install_layout.h"
 #include "common/print_settings.h"
 #include "common/test_printer.h"
 #include "base/last_error.h"
@@ -17,7 +18,8 @@ namespace {
 using ConvertEntry = int32_t (*)(const char16_t*, const void*, void*, int32_t*, uint32_t);
 
 ConvertEntry LoadEntry() {
-  static void* library = dlopen(MARVO_BIN_DIR "/../lib/libMarvopi.so", RTLD_NOW | RTLD_LOCAL);
+  static void* library =
+      dlopen(install::BuildTreeFile(install::Deliverable::Marvopi)->c_str(), RTLD_NOW | RTLD_LOCAL);
   return library ? reinterpret_cast<ConvertEntry>(dlsym(library, "DrvConvertDevMode")) : nullptr;
 }
 

@@ -256,28 +256,5 @@ TEST_F(JobTest, DocumentCallsOutOfOrderAreRefused) {
   EXPECT_TRUE(Jobs().empty());
 }
 
-class FreshRootTest : public test::RootTest {};
-
-TEST_F(FreshRootTest, DefaultPrinterIsAddedWithItsDriverOnce) {
-  ASSERT_TRUE(EnsureDefaultPrinter()) << GetLastError();
-  ASSERT_TRUE(EnsureDefaultPrinter());  // already there
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"Olvane Marvo", &printer, nullptr));
-  const auto info = GetPrinterInfo2(printer);
-  EXPECT_EQ(info->portName, kDefaultPortName);
-  EXPECT_EQ(info->driverName, kDefaultDriverName);
-  EXPECT_EQ(EnumPrinterInfo2()->size(), 1u);
-  const auto driver = GetPrinterDriver(printer);
-  ASSERT_TRUE(driver);
-  EXPECT_EQ(std::filesystem::path(Utf16ToUtf8(driver->driverPath)).filename(), "libMarvodr.so");
-  ClosePrinter(printer);
-}
-
-TEST_F(FreshRootTest, OnlyAnAdministratorAddsTheDefaultPrinter) {
-  platform::ScopedIdentity user(kUser);
-  EXPECT_FALSE(EnsureDefaultPrinter());
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-}
-
 }  // namespace
 }  // namespace marvo::spooler

@@ -202,8 +202,7 @@ TEST_F(SpoolerTest, DriverOfThePrinterWithFullPaths) {
   const auto& driver = *reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
   EXPECT_EQ(std::u16string(driver.pName), kDriver);
   EXPECT_EQ(std::u16string(driver.pEnvironment), u"Windows x64");
-  const auto folder = platform::KnownFolder(platform::Folder::PrinterDriver) / "3";
-  EXPECT_EQ(Utf16ToUtf8(driver.pDriverPath), (folder / "libMarvodr.so").string());
+  EXPECT_EQ(Utf16ToUtf8(driver.pDriverPath), (platform::DriverVersionFolder() / "libMarvodr.so").string());
   EXPECT_EQ(Utf16ToUtf8(driver.pConfigFile), "/opt/marvo/libMarvopi.so");  // a full path stays as given
   ClosePrinter(printer);
 }
@@ -227,7 +226,7 @@ TEST_F(SpoolerTest, DriversAddedAtLevelThreeEnumerateAndDeleteWhenUnused) {
   const auto* drivers = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
   EXPECT_EQ(std::u16string(drivers[0].pName), u"Another Driver");
   EXPECT_EQ(std::u16string(drivers[0].pMonitorName), u"Olvane Marvo Language Monitor");
-  const auto folder = Utf8ToUtf16((platform::KnownFolder(platform::Folder::PrinterDriver) / "3").string());
+  const auto folder = Utf8ToUtf16(platform::DriverVersionFolder().string());
   const char16_t* files = drivers[0].pDependentFiles;
   EXPECT_EQ(std::u16string(files), folder + u"/a.dat");
   files += std::u16string_view(files).size() + 1;

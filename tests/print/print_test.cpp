@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/utf16.h"
+#include "common/install_layout.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 #include "platform/spooler/spooler.h"
@@ -270,8 +271,7 @@ TEST_F(PrintTest, SleepTimeJobCarriesTheMinutes) {
   EXPECT_NE(decoded.out.find("@QUERY ENTER SETTIME=ST"), std::string::npos) << decoded.out;
   EXPECT_NE(decoded.out.find("sleep time record minutes=15"), std::string::npos) << decoded.out;
 
-  const fs::path settings = platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData),
-                                                  "\\Olvane\\Marvo\\MarvoSettings.dat");
+  const fs::path settings = install::SharedDataFolder() / install::kSettingsCommandFile;
   EXPECT_EQ(profile::Read(settings, u"Settings Command", u"Sleep Time"), u"3");
   // Sent: the renderer clears the flag at the end of the document.
   EXPECT_EQ(profile::Read(settings, u"Settings Command", u"Is Setting Sleep Time"), u"FALSE");

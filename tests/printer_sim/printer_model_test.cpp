@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "lm/monitor/status_record.h"
+#include "common/status_record.h"
 
 namespace marvo::sim {
 namespace {
@@ -25,8 +25,8 @@ jobstream::Page SmallPage() {
 // The state byte and the job memory byte of a status record.
 std::pair<uint8_t, uint8_t> StateAndMemory(const std::vector<uint8_t>& record) {
   uint8_t memory = 0;
-  for (const auto& item : lm::StatusItems(record)) {
-    if (item.tag == lm::tag::kJobMemory) memory = item.payload[0];
+  for (const auto& item : status_record::Items(record)) {
+    if (item.tag == status_record::tag::kJobMemory) memory = item.payload[0];
   }
   return {record.at(2), memory};
 }

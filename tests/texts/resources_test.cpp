@@ -4,50 +4,46 @@
 
 #include <fstream>
 
-#include "platform/known_folders.h"
 #include "base/last_error.h"
+#include "common/install_layout.h"
+#include "support/install_from_build.h"
 #include "support/temp_root.h"
 
 namespace marvo {
 namespace {
 namespace fs = std::filesystem;
-using platform::Folder;
-using platform::KnownFolder;
+using install::Deliverable;
+using install::LoadMarvorc;
 using platform::ResourceLibrary;
-
-const fs::path kBuiltLibraries = fs::path(MARVO_BIN_DIR) / ".." / "lib";
 constexpr uint32_t kPaperNameIds[] = {1202, 1203, 1204, 1205, 1206, 1211, 1214, 1215, 1218, 1219, 1220, 1221,
                                       1222, 1223, 1225, 1226, 1239, 1240, 1248, 1249, 1250, 1251, 1252, 1253};
 constexpr uint32_t kConflictIds[] = {2008, 2010, 2011, 2012, 2023};
 
 class ResourcesTest : public test::RootTest {
  protected:
-  fs::path InstallFolder() { return KnownFolder(Folder::PrinterDriver) / "3"; }
-  void Install() {
-    fs::create_directories(InstallFolder());
-    fs::copy_file(kBuiltLibraries / platform::kMarvorcFileName, InstallFolder() / platform::kMarvorcFileName);
-  }
+  void Install() { test::InstallFromBuild(Deliverable::Marvorc); }
 };
 
 TEST_F(ResourcesTest, MissingLibraryFailsCleanly) {
   SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(ResourceLibrary::LoadMarvorc());
+  EXPECT_FALSE(LoadMarvorc());
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
 TEST_F(ResourcesTest, FilesThatAreNoResourceLibraryAreRefused) {
-  fs::create_directories(InstallFolder());
-  std::ofstream(InstallFolder() / platform::kMarvorcFileName) << "not a library";
-  EXPECT_FALSE(ResourceLibrary::LoadMarvorc());
+  const fs::path installed = install::InstalledFiles(Deliverable::Marvorc).front();
+  fs::create_directories(installed.parent_path());
+  std::ofstream(installed) << "not a library";
+  EXPECT_FALSE(LoadMarvorc());
   EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
   // A real shared library without a string table.
-  EXPECT_FALSE(ResourceLibrary::Load(kBuiltLibraries, "libMarvoui.so"));
+  EXPECT_FALSE(ResourceLibrary::Load(*install::BuildTreeFile(Deliverable::Marvoui)));
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_DATA_NOT_FOUND);
 }
 
 TEST_F(ResourcesTest, InstalledLibraryHoldsPaperNamesAndConflictMessages) {
   Install();
-  const auto library = ResourceLibrary::LoadMarvorc();
+  const auto library = LoadMarvorc();
   ASSERT_TRUE(library) << GetLastError();
   for (uint32_t id : kPaperNameIds) {
     const auto name = library->String(id, 32);
@@ -66,7 +62,7 @@ TEST_F(ResourcesTest, InstalledLibraryHoldsPaperNamesAndConflictMessages) {
 
 TEST_F(ResourcesTest, StringsAreCutToTheBuffer) {
   Install();
-  const auto library = ResourceLibrary::LoadMarvorc();
+  const auto library = LoadMarvorc();
   ASSERT_TRUE(library);
   EXPECT_EQ(library->String(1211, 6), u"Japan");
   EXPECT_EQ(library->String(1211, 1), u"");

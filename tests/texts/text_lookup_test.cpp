@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/install_layout.h"
 #include "common/text_table.h"
 #include "base/utf16.h"
 #include "platform/known_folders.h"
@@ -36,7 +37,8 @@ void WriteUnicode(const fs::path& file, std::u16string_view text) {
 class MarvouiLibrary {
  public:
   using Lookup = uint32_t (*)(const char16_t*, const char16_t*, const char16_t*, char16_t*);
-  MarvouiLibrary() : handle_(dlopen(MARVO_BIN_DIR "/../lib/libMarvoui.so", RTLD_NOW | RTLD_LOCAL)) {
+  MarvouiLibrary()
+      : handle_(dlopen(install::BuildTreeFile(install::Deliverable::Marvoui)->c_str(), RTLD_NOW | RTLD_LOCAL)) {
     if (!handle_) throw std::runtime_error(dlerror());
     lookup_ = reinterpret_cast<Lookup>(dlsym(handle_, "GetValueFromDatFile"));
     initialize_ = dlsym(handle_, "DllInitialize");

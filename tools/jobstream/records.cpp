@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::jobstream {
 

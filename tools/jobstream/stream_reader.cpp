@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "base/le.h"
-#include "driver/job_stream_format.h"
+#include "common/job_stream_format.h"
 #include "tools/jobstream/records.h"
 
 namespace marvo::jobstream {

@@ -6,10 +6,11 @@
 #include "command.h"
 #include "base/utf16.h"
 #include "despool_job.h"
-#include "platform/despooler/despooler.h"
-#include "platform/despooler/sim_printer.h"
 #include "platform/ports/port_table.h"
 #include "print_job.h"
+#include "setup/registration.h"
+#include "tools/despooler/despooler.h"
+#include "tools/despooler/sim_printer.h"
 
 namespace marvo::cli {
 
@@ -26,8 +27,8 @@ int SendToPrinter(const std::string& printer, std::optional<uint32_t> jobId) {
   }
   // The printer of a fresh install is the simulator: say where its pages are.
   const auto place = despooler::DefaultSimPrinter();
-  const auto target = ports::PortTargetText(spooler::kDefaultPortName);
-  if (EqualsNoCase(name, spooler::kDefaultPrinterName) && target == "sim:" + place.socket.string()) {
+  const auto target = ports::PortTargetText(registration::kSimulatorPort);
+  if (EqualsNoCase(name, registration::kPrinterName) && target == "sim:" + place.socket.string()) {
     std::cerr << "marvo: the printer simulator prints into " << place.pages.string() << '\n';
   }
   return 0;

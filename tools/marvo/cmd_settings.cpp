@@ -14,6 +14,7 @@
 #include "common/print_settings.h"
 #include "base/utf16.h"
 #include "pi/convert_devmode.h"
+#include "print_job.h"
 #include "base/last_error.h"
 
 namespace marvo::cli {
@@ -258,7 +259,7 @@ int Convert(std::span<const std::string> words) {
 
   std::optional<std::vector<uint8_t>> in;
   if (!args.Positional().empty()) in = ReadRecord(args.Positional()[0]);
-  const std::string printer = args.Value("--printer").value_or("Olvane Marvo");
+  const std::string printer = args.Value("--printer").value_or(kDefaultPrinter);
   int32_t size = static_cast<int32_t>(
       sizeOption.value_or(*mode == pi::CDM_CONVERT351 ? pi::kOldestRecordSize : long{kRecordSize}));
 

@@ -6,7 +6,7 @@
 #include "base/error_text.h"
 #include "command.h"
 #include "base/utf16.h"
-#include "platform/known_folders.h"
+#include "common/install_layout.h"
 #include "platform/profile.h"
 #include "print_job.h"
 
@@ -19,11 +19,6 @@ constexpr std::string_view kUsage = "sleep-time [--printer NAME] [-o FILE] 0|3|5
 constexpr std::pair<long, int> kSleepTimes[] = {{0, 5}, {3, 6}, {5, 2}, {15, 3}, {30, 4}};
 
 constexpr std::u16string_view kSection = u"Settings Command";
-
-std::filesystem::path SettingsCommandFile() {
-  return platform::JoinWinPath(platform::KnownFolder(platform::Folder::CommonAppData),
-                               "\\Olvane\\Marvo\\MarvoSettings.dat");
-}
 
 int Run(std::span<const std::string> words) {
   Args args(words, {"--printer", "-o"}, {});
@@ -40,7 +35,7 @@ int Run(std::span<const std::string> words) {
   InitDefaults(record, printer.Info().driverName);
   if (!printer.Info().devMode.empty()) MergeSettings(record, std::span<const uint8_t>(printer.Info().devMode));
 
-  const auto file = SettingsCommandFile();
+  const auto file = install::SharedDataFolder() / install::kSettingsCommandFile;
   std::filesystem::create_directories(file.parent_path());
   if (!profile::Write(file, kSection, u"Sleep Time", Utf8ToUtf16(std::to_string(chosen->second))) ||
       !profile::Write(file, kSection, u"Is Setting Sleep Time", u"TRUE")) {

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "base/utf16.h"
 #include "common/paper_list.h"
 #include "common/print_settings.h"
 #include "platform/gdi/device_context.h"
 #include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 
 namespace marvo::cli {
 
-// The printer `marvo print` and `marvo sleep-time` use when none is named.
-inline constexpr char kDefaultPrinter[] = "Olvane Marvo";
+// The printer the commands use when none is named.
+inline const std::string kDefaultPrinter = Utf16ToUtf8(registration::kPrinterName);
 
 class PrinterSession {
  public:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/status_record.h"
+
 namespace marvo::sim {
 namespace {
 
@@ -35,10 +37,6 @@ constexpr uint8_t kProductDate[] = {14, 12, 26};     // day, month, year
 constexpr uint8_t kBatch[] = {0x05, 0x00};
 constexpr uint8_t kSerial[] = {'A', 'B', 12, 'C', 0x01, 0x00, 0x00, 0x00};
 constexpr uint8_t kLifeMax = 100;
-
-void PutGroups(std::vector<uint8_t>& out, uint32_t value, int groups) {
-  for (int i = 0; i < groups; ++i) out.push_back(static_cast<uint8_t>((value >> (7 * i)) & 0x7F));
-}
 
 bool WritePbm(const std::filesystem::path& file, const jobstream::Page& page) {
   std::ofstream out(file, std::ios::binary);
@@ -207,35 +205,40 @@ std::optional<Printer::Clock::time_point> Printer::Run(Clock::time_point now) {
 }
 
 std::vector<uint8_t> Printer::StatusRecord() const {
-  uint8_t state = 0x83;
+  namespace sr = status_record;
+  uint8_t state = sr::state::kReady;
   if (printerCancelled_) {
-    state = 0x86;
+    state = sr::state::kJobCancel;
   } else if (Stopped()) {
-    state = 0x89;
+    state = sr::state::kError;
   } else if (printingUntil_ || !memory_.empty()) {
-    state = 0x84;
+    state = sr::state::kPrinting;
   }
-  std::vector<uint8_t> r = {0x7F, 0x40, state};
-  if (const FaultInfo* info = Info(error_); info && info->code) r.insert(r.end(), {info->code, info->detail});
-  if (tonerLow_) r.insert(r.end(), {0x07, 0x81});
-  r.push_back(0x41);
-  PutGroups(r, lifeCounter_, 3);
-  r.push_back(0x44);
-  PutGroups(r, engineCount_, 3);
-  r.push_back(static_cast<uint8_t>(((engineCount_ >> 21) & 0x07) << 4));
-  r.insert(r.end(), {0x45, kFirmware[0], kFirmware[1], 0x46, kMemory[0], kMemory[1], 0x47, kProductDate[0],
-                     kProductDate[1], kProductDate[2], 0x48, kBatch[0], kBatch[1], 0x49, kEngineFirmware[0],
-                     kEngineFirmware[1], 0x50, toner_, 0x51});
-  r.insert(r.end(), std::begin(kSerial), std::end(kSerial));
-  r.insert(r.end(), {0x52, kLifeMax});
-  if (currentPage_) {
-    r.push_back(0x71);
-    PutGroups(r, currentPage_, 2);
-  }
-  if (paperSize_) r.insert(r.end(), {0x73, paperSize_, paperType_});
-  const uint8_t memory = memory_.size() >= kJobMemoryPages ? 0x81 : memory_.empty() && !printingUntil_ ? 0x80 : 0x82;
-  r.insert(r.end(), {0x74, memory, 0x00});
-  return r;
+  sr::Builder r(state);
+  if (const FaultInfo* info = Info(error_); info && info->code) r.Error(info->code, info->detail);
+  if (tonerLow_) r.Error(sr::kTonerLowCode, sr::kTonerLowDetail);
+  r.Number(sr::tag::kLifeCounter, lifeCounter_, 3);
+  // The engine count: three 7-bit groups, then its top three bits in the fourth byte's bits 4 to 6.
+  const uint8_t engineTop = static_cast<uint8_t>(((engineCount_ >> 21) & 0x07) << 4);
+  std::vector<uint8_t> engine;
+  for (int i = 0; i < 3; ++i) engine.push_back(static_cast<uint8_t>((engineCount_ >> (7 * i)) & 0x7F));
+  engine.push_back(engineTop);
+  r.Item(sr::tag::kEngineCount, engine);
+  r.Item(sr::tag::kFirmwareVersion, kFirmware)
+      .Item(sr::tag::kMemorySize, kMemory)
+      .Item(sr::tag::kProductDate, kProductDate)
+      .Item(sr::tag::kProductBatch, kBatch)
+      .Item(sr::tag::kEngineFirmware, kEngineFirmware)
+      .Item(sr::tag::kTonerRemain, {toner_})
+      .Item(sr::tag::kSerialNumber, kSerial)
+      .Item(sr::tag::kLifeMax, {kLifeMax});
+  if (currentPage_) r.Number(sr::tag::kPage, currentPage_, 2);
+  if (paperSize_) r.Item(sr::tag::kPaper, {paperSize_, paperType_});
+  const uint8_t memory = memory_.size() >= kJobMemoryPages          ? sr::kJobMemoryFull
+                         : memory_.empty() && !printingUntil_ ? sr::kJobMemoryEmpty
+                                                              : sr::kJobMemoryInUse;
+  r.Item(sr::tag::kJobMemory, {memory});
+  return r.Bytes();
 }
 
 }  // namespace marvo::sim

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/last_error.h"
+#include "common/job_stream_format.h"
 
 namespace marvo::sim {
 namespace {
@@ -22,7 +23,8 @@ bool Equals(Bytes data, std::string_view text) {
 
 // What the host writes besides the job: single zero bytes and runs of four that wake the printer,
 // the continue and cancel frames, and the abort: the UEL abort, then (after the cancel frame) the
-// PJL end of job in three writes.
+// PJL end of job in three writes. Spelled out here, not taken from the monitor's frame builder, so
+// that the simulator checks what the monitor sends instead of agreeing with it.
 constexpr std::string_view kContinueFrame("\0\0\x0B\x04\x1B\xD6", 6);
 constexpr std::string_view kCancelFrame("\0\0\x0B\x04\x16\xDB\0\0", 8);
 constexpr std::string_view kUelAbort("\x1B\xFF-12345X", 9);
@@ -195,10 +197,12 @@ void SimServer::Reply(uint8_t type, uint32_t id, Bytes payload) {
 void SimServer::OnElement(const jobstream::Element& element) {
   if (element.kind != jobstream::ElementKind::Frame) return;
   switch (element.command) {
-    case 0xBA: printer_.JobStarted(); break;
-    case 0xB1: log_.Line("pause", "kind=status-query"); break;
-    case 0xB0: log_.Line("pause", "kind=manual-duplex"); break;
-    case 0xBD: log_.Line("sleep-time", "minutes=" + std::to_string(element.Field("minutes").value_or(-1))); break;
+    case jobstream::kJobStart: printer_.JobStarted(); break;
+    case jobstream::kStatusQueryPause: log_.Line("pause", "kind=status-query"); break;
+    case jobstream::kManualDuplexPause: log_.Line("pause", "kind=manual-duplex"); break;
+    case jobstream::kSleepTime:
+      log_.Line("sleep-time", "minutes=" + std::to_string(element.Field("minutes").value_or(-1)));
+      break;
     default: break;
   }
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The language monitor library as the spooler loads it: found by file name in the system folder,
-// in the printer-driver folder or in the library folder beside the running program, opened once per
-// process and kept, and asked for its entry table with InitializePrintMonitor under the monitor's
-// registry key.
+// The language monitor library as the spooler loads it: found where it is installed (or else in the
+// build tree), opened once per process and kept, and asked for its entry table with
+// InitializePrintMonitor under the monitor's registry key.
 #include <string>
 #include <string_view>
 
@@ -10,7 +9,6 @@
 
 namespace marvo::despooler {
 
-inline constexpr char kLanguageMonitorFile[] = "libMarvolm.so";
 inline constexpr std::u16string_view kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\";
 
 // The named monitor's entry table, or null with the reason in *why (and the last error set).

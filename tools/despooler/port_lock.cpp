@@ -1,4 +1,4 @@
-#include "platform/despooler/port_lock.h"
+#include "tools/despooler/port_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

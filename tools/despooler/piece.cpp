@@ -1,10 +1,12 @@
-#include "platform/despooler/piece.h"
+#include "tools/despooler/piece.h"
+
+#include "common/job_stream_format.h"
 
 namespace marvo::despooler {
 namespace {
-constexpr uint8_t kFrameMark = 0x0B;
-constexpr size_t kMinFrame = 4;
-constexpr size_t kMaxFrame = 18;
+using jobstream::kFrameStart;
+constexpr size_t kMinFrame = jobstream::kMinFrameLength;
+constexpr size_t kMaxFrame = jobstream::kMaxFrameLength;
 }  // namespace
 
 size_t UncutLength(std::span<const uint8_t> data, bool last) {
@@ -15,7 +17,7 @@ size_t UncutLength(std::span<const uint8_t> data, bool last) {
     cut = false;
     const size_t from = end > kMaxFrame - 1 ? end - (kMaxFrame - 1) : 0;
     for (size_t i = from; i < end; ++i) {
-      if (data[i] != kFrameMark) continue;
+      if (data[i] != kFrameStart) continue;
       // The length byte is past the end: any length would cut the frame.
       const bool cutFrame = i + 1 >= end || (data[i + 1] >= kMinFrame && data[i + 1] <= kMaxFrame &&
                                              i + data[i + 1] > end);

@@ -1,4 +1,4 @@
-#include "lm/monitor/status_record.h"
+#include "lm/monitor/stored_item.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +7,9 @@
 
 namespace marvo::lm {
 namespace {
+
+namespace tag = status_record::tag;
+using status_record::SevenBitGroups;
 
 std::string Format(const char* format, auto... values) {
   char text[64];
@@ -25,53 +28,13 @@ char Printable(uint8_t b) { return b < 0x20 || b == 0x7F ? '?' : static_cast<cha
 
 }  // namespace
 
-size_t PayloadSize(uint8_t t) {
-  if (t >= 0x01 && t <= tag::kLastError) return t == tag::kNoDetailError ? 0 : 1;
-  switch (t) {
-    case tag::kState: return 1;
-    case tag::kLifeCounter: return 3;
-    case tag::kTray1: return 2;
-    case tag::kEngineCount: return 4;
-    case tag::kFirmwareVersion: return 2;
-    case tag::kMemorySize: return 2;
-    case tag::kProductDate: return 3;
-    case tag::kProductBatch: return 2;
-    case tag::kEngineFirmware: return 2;
-    case tag::kTonerRemain: return 1;
-    case tag::kSerialNumber: return 8;
-    case tag::kLifeMax: return 1;
-    case 0x70: case 0x72: case tag::kJobMemory: case tag::kAfterPaper: return 1;
-    case tag::kPage: case tag::kPaper: return 2;
-    default: return 0;
-  }
-}
-
-std::vector<StatusItem> StatusItems(std::span<const uint8_t> record) {
-  std::vector<StatusItem> items;
-  size_t pos = 1;
-  while (pos < record.size() && record[pos] != 0x00) {
-    const uint8_t t = record[pos];
-    const size_t size = PayloadSize(t);
-    if (pos + 1 + size > record.size()) break;
-    items.push_back({t, record.subspan(pos + 1, size)});
-    pos += 1 + size;
-  }
-  return items;
-}
-
-uint32_t SevenBitGroups(std::span<const uint8_t> bytes) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) value |= static_cast<uint32_t>(bytes[i] & 0x7F) << (7 * i);
-  return value;
-}
-
-std::optional<StoredItem> DecodeStoredItem(const StatusItem& item) {
+std::optional<StoredItem> DecodeStoredItem(const status_record::Item& item) {
   namespace key = exchange::key;
   const auto p = item.payload;
   switch (item.tag) {
     case tag::kLifeCounter: return StoredItem{key::kLifeCounter, std::to_string(SevenBitGroups(p)), false};
     case tag::kTray1:
-      if (p[1] != 0x81) return std::nullopt;
+      if (p[1] != status_record::kTrayReported) return std::nullopt;
       return StoredItem{key::kTray1, std::to_string(p[0]), true};
     case tag::kEngineCount: {
       const uint32_t count = SevenBitGroups(p.first(3)) | (static_cast<uint32_t>((p[3] >> 4) & 0x07) << 21);

@@ -1,4 +1,4 @@
-#include "lm/monitor/status_record.h"
+#include "lm/monitor/stored_item.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,17 @@
 namespace marvo::test {
 namespace {
 
-std::optional<std::pair<std::string, std::string>> Stored(Bytes record) {
-  record.insert(record.begin(), {0x7F, 0x40, 0x83});
-  record.push_back(0x00);
-  const auto items = lm::StatusItems(record);
+std::optional<std::pair<std::string, std::string>> Stored(const Bytes& item) {
+  const Bytes record =
+      status_record::Builder(status_record::state::kReady).Item(item[0], std::span(item).subspan(1)).Bytes();
+  const auto items = status_record::Items(record);
   if (items.size() != 2) return std::nullopt;
   const auto stored = lm::DecodeStoredItem(items[1]);
   if (!stored) return std::nullopt;
   return std::pair{std::string(stored->key), stored->text};
 }
 
-TEST(StatusRecord, DecodesStoredItems) {
+TEST(StoredItem, DecodesTheItemsKeptInJobInformation) {
   struct Case {
     Bytes item;
     const char* key;
@@ -45,18 +45,6 @@ TEST(StatusRecord, DecodesStoredItems) {
     EXPECT_EQ(stored->second, c.text) << c.key;
   }
   EXPECT_FALSE(Stored({0x42, 0x05, 0x80})) << "a tray not reported with 0x81 is not stored";
-}
-
-TEST(StatusRecord, WalksItemsBySizeAndStopsAtTheEndTagOrATruncatedItem) {
-  const Bytes record = {0x7F, 0x40, 0x89, 0x05, 0x00, 0x30, 0x02, 0x11, 0x4A, 0x71, 0x03, 0x00, 0x00, 0x50, 0x10};
-  const auto items = lm::StatusItems(record);
-  ASSERT_EQ(items.size(), 6u);
-  EXPECT_EQ(items[2].tag, 0x30);
-  EXPECT_TRUE(items[2].payload.empty());
-  EXPECT_EQ(items[4].tag, 0x4A);
-  EXPECT_EQ(items[5].tag, 0x71);
-  EXPECT_EQ(lm::SevenBitGroups(items[5].payload), 3u);
-  EXPECT_EQ(lm::StatusItems(Bytes{0x7F, 0x40, 0x83, 0x51, 'A'}).size(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/despooler/job_sender.h"
+#include "tools/despooler/job_sender.h"
 
 #include <chrono>
 #include <fstream>
@@ -9,9 +9,9 @@
 
 #include "base/error_text.h"
 #include "base/utf16.h"
-#include "platform/despooler/monitor_library.h"
-#include "platform/despooler/piece.h"
-#include "platform/despooler/sim_printer.h"
+#include "tools/despooler/monitor_library.h"
+#include "tools/despooler/piece.h"
+#include "tools/despooler/sim_printer.h"
 #include "base/last_error.h"
 #include "platform/ports/port_monitor.h"
 #include "tools/jobstream/stream_reader.h"

@@ -1,4 +1,4 @@
-#include "platform/despooler/monitor_library.h"
+#include "tools/despooler/monitor_library.h"
 
 #include <dlfcn.h>
 
@@ -8,23 +8,14 @@
 
 #include "base/error_text.h"
 #include "base/utf16.h"
-#include "platform/despooler/program_folder.h"
-#include "platform/known_folders.h"
+#include "common/install_layout.h"
 #include "base/last_error.h"
 
 namespace marvo::despooler {
-namespace fs = std::filesystem;
 
 namespace {
 
 using InitializePrintMonitorFn = MONITOREX* (*)(const char16_t* registryRoot);
-
-std::vector<fs::path> Candidates() {
-  using platform::Folder;
-  return {platform::KnownFolder(Folder::System) / kLanguageMonitorFile,
-          platform::KnownFolder(Folder::PrinterDriver) / "3" / kLanguageMonitorFile,
-          ProgramFolder().parent_path() / "lib" / kLanguageMonitorFile};
-}
 
 // The library's initializer; the library stays loaded for the life of the process, as the
 // spooler keeps its monitors.
@@ -33,30 +24,26 @@ InitializePrintMonitorFn Initializer(std::string* why) {
   static InitializePrintMonitorFn initialize = nullptr;
   std::lock_guard lock(mutex);
   if (initialize) return initialize;
-  std::string tried;
-  for (const fs::path& file : Candidates()) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-      tried += (tried.empty() ? "" : ", ") + file.string();
-      continue;
-    }
-    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      *why = "cannot load the language monitor " + file.string() + ": " + dlerror();
-      SetLastError(ERROR_BAD_EXE_FORMAT);
-      return nullptr;
-    }
-    initialize = reinterpret_cast<InitializePrintMonitorFn>(dlsym(library, "InitializePrintMonitor"));
-    if (!initialize) {
-      *why = file.string() + " is no language monitor (it has no InitializePrintMonitor)";
-      SetLastError(ERROR_INVALID_PRINT_MONITOR);
-      dlclose(library);
-    }
-    return initialize;
+  std::string looked;
+  const auto file = install::Locate(install::Deliverable::Marvolm, &looked);
+  if (!file) {
+    *why = "the language monitor is not installed (looked for " + looked + ")";
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
   }
-  *why = "the language monitor is not installed (looked for " + tried + ")";
-  SetLastError(ERROR_MOD_NOT_FOUND);
-  return nullptr;
+  void* library = dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    *why = "cannot load the language monitor " + file->string() + ": " + dlerror();
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  initialize = reinterpret_cast<InitializePrintMonitorFn>(dlsym(library, "InitializePrintMonitor"));
+  if (!initialize) {
+    *why = file->string() + " is no language monitor (it has no InitializePrintMonitor)";
+    SetLastError(ERROR_INVALID_PRINT_MONITOR);
+    dlclose(library);
+  }
+  return initialize;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // The byte format of the printer's job stream, shared by the writer in the rendering library and by
 // everything that reads a stream back (the stream reader, the printer simulator, the language
-// monitor): control frames, their command bytes and fixed lengths, and the fixed texts.
+// monitor): control frames, their command bytes and fixed lengths, the fixed texts, and the frames
+// and sequences the language monitor sends the printer itself.
 //
 // A control frame is 0x0B, its total length L, a command byte, L-4 payload bytes and a checksum
 // byte that makes all L bytes sum to 0 modulo 256. Multi-byte payload fields are little-endian.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,9 @@
 namespace marvo::jobstream {
 
 inline constexpr uint8_t kFrameStart = 0x0B;
+// The lengths a reader of frames recognises.
+inline constexpr size_t kMinFrameLength = 4;
+inline constexpr size_t kMaxFrameLength = 18;
 
 enum Command : uint8_t {
   kJobStart = 0xBA,
@@ -90,9 +95,13 @@ inline constexpr std::string_view kUelQuery = "\x1B%-12345X@QUERY\r\n";
 inline constexpr std::string_view kEnterLanguagePjl = "@PJL ENTER LANGUAGE=PL\r\n";
 inline constexpr std::string_view kEnterLanguageQuery = "@QUERY ENTER LANGUAGE=PL\r\n";
 inline constexpr std::string_view kEnterSetTime = "@QUERY ENTER SETTIME=ST\r\n";
-// The end of the job trailer, after its last zero pair.
+inline constexpr std::string_view kUel = "\x1B%-12345X";
+inline constexpr std::string_view kPjlEoj = "@PJL EOJ\r\n";
+// The end of the job trailer, after its last zero pair: kUelPjl, kPjlEoj, kUel.
 inline constexpr std::string_view kJobEndText = "\x1B%-12345X@PJL\r\n@PJL EOJ\r\n\x1B%-12345X";
 inline constexpr size_t kJobTrailerSize = 49;
+static_assert(kJobEndText.substr(0, 15) == kUelPjl && kJobEndText.substr(15, 10) == kPjlEoj &&
+              kJobEndText.substr(25) == kUel);
 
 static_assert(kUelPjl.size() == 15 && kEnterLanguagePjl.size() == 24);
 static_assert(kUelQuery.size() == 17 && kEnterLanguageQuery.size() == 26 && kEnterSetTime.size() == 25);
@@ -103,6 +112,17 @@ static_assert(2 + FrameLength(kStatusQueryPause) + 2 + FrameLength(kJobEnd) + 2 
 // The firmware block is sent only when it is at least 1 and below this many bytes.
 inline constexpr size_t kFirmwareLimit = 49168;
 
+// The frames the language monitor writes itself, without payload: cancel the job on the printer,
+// and continue after an error the user has fixed.
+enum MonitorCommand : uint8_t {
+  kCancel = 0x16,
+  kContinue = 0x1B,
+};
+// ESC 0xFF "-12345X", the raster end marker, is also what the monitor sends to abort a job that
+// asked for abort by UEL (bit 4 of byte 4 of the job start record).
+inline constexpr uint8_t kJobStartAbortByUel = 0x10;
+inline constexpr std::span<const uint8_t> kUelAbort = kRasterEndMarker;
+
 // The byte that makes `bytes` followed by it sum to 0 modulo 256.
 inline uint8_t FrameChecksum(std::span<const uint8_t> bytes) {
   return static_cast<uint8_t>(256 - std::accumulate(bytes.begin(), bytes.end(), 0u) % 256);
@@ -110,10 +130,28 @@ inline uint8_t FrameChecksum(std::span<const uint8_t> bytes) {
 
 // A whole record: the frame start, its length, the command, the payload and the checksum.
 inline std::vector<uint8_t> MakeFrame(uint8_t command, std::span<const uint8_t> payload = {}) {
-  std::vector<uint8_t> frame{kFrameStart, static_cast<uint8_t>(payload.size() + 4), command};
-  frame.insert(frame.end(), payload.begin(), payload.end());
-  frame.push_back(FrameChecksum(frame));
+  std::vector<uint8_t> frame(payload.size() + 4);
+  frame[0] = kFrameStart;
+  frame[1] = static_cast<uint8_t>(frame.size());
+  frame[2] = command;
+  std::copy(payload.begin(), payload.end(), frame.begin() + 3);
+  frame.back() = FrameChecksum(std::span(frame).first(frame.size() - 1));
   return frame;
+}
+
+// A frame the monitor writes itself, after a zero pair as frames follow data: 00 00 0B 04 C S.
+inline std::vector<uint8_t> MonitorFrame(MonitorCommand command) {
+  std::vector<uint8_t> piece(kZeroPair.begin(), kZeroPair.end());
+  const std::vector<uint8_t> frame = MakeFrame(command);
+  piece.insert(piece.end(), frame.begin(), frame.end());
+  return piece;
+}
+
+// Whether a piece of job data is the job trailer's tail, the zero pair and the end text.
+inline bool IsJobEndPiece(std::span<const uint8_t> piece) {
+  return piece.size() == kZeroPair.size() + kJobEndText.size() && piece[0] == 0 && piece[1] == 0 &&
+         std::equal(kJobEndText.begin(), kJobEndText.end(), piece.begin() + 2,
+                    [](char text, uint8_t byte) { return static_cast<uint8_t>(text) == byte; });
 }
 
 }  // namespace marvo::jobstream

@@ -1,4 +1,4 @@
-#include "platform/despooler/despooler.h"
+#include "tools/despooler/despooler.h"
 
 #include <chrono>
 #include <thread>
@@ -6,8 +6,8 @@
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
-#include "platform/despooler/job_sender.h"
-#include "platform/despooler/port_lock.h"
+#include "tools/despooler/job_sender.h"
+#include "tools/despooler/port_lock.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/spooler.h"
 

@@ -1,4 +1,4 @@
-#include "platform/despooler/sim_printer.h"
+#include "tools/despooler/sim_printer.h"
 
 #include <fcntl.h>
 #include <sys/un.h>
@@ -9,20 +9,20 @@
 #include <thread>
 
 #include "base/error_text.h"
+#include "base/last_error.h"
 #include "base/utf16.h"
-#include "platform/despooler/program_folder.h"
+#include "common/install_layout.h"
 #include "platform/ipc/runtime_dir.h"
 #include "platform/known_folders.h"
 #include "platform/ports/port_table.h"
 #include "platform/ports/stream_io.h"
-#include "platform/spooler/spooler.h"
+#include "setup/registration.h"
 
 namespace marvo::despooler {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSimulatorProgram[] = "marvo-printer-sim";
 constexpr auto kStartTimeout = std::chrono::seconds(10);
 
 bool Listening(const fs::path& socket) {
@@ -33,11 +33,13 @@ bool Listening(const fs::path& socket) {
 // Starts the simulator detached from us (its own session, adopted by init), its output going to
 // its log so that it holds none of our descriptors open.
 bool StartSimulator(const SimPrinterPlace& place, std::string* why) {
-  const fs::path program = ProgramFolder() / kSimulatorProgram;
-  if (access(program.c_str(), X_OK) != 0) {
-    *why = "the printer simulator " + program.string() + " is not there to start";
+  std::string looked;
+  const auto found = install::Locate(install::Deliverable::PrinterSimulator, &looked);
+  if (!found || access(found->c_str(), X_OK) != 0) {
+    *why = "the printer simulator is not there to start (looked for " + (found ? found->string() : looked) + ")";
     return false;
   }
+  const fs::path program = *found;
   std::error_code ec;
   fs::create_directories(place.pages, ec);
   const std::string socket = place.socket.string(), pages = place.pages.string(), log = place.log.string();
@@ -52,7 +54,7 @@ bool StartSimulator(const SimPrinterPlace& place, std::string* why) {
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    execl(program.c_str(), kSimulatorProgram, "--unix", socket.c_str(), "--pages", pages.c_str(), "--log",
+    execl(program.c_str(), program.filename().c_str(), "--unix", socket.c_str(), "--pages", pages.c_str(), "--log",
           log.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -82,7 +84,7 @@ SimPrinterPlace DefaultSimPrinter() {
 }
 
 bool PrepareSimPrinter(std::u16string_view portName, std::string* why) {
-  if (!EqualsNoCase(portName, spooler::kDefaultPortName)) return true;
+  if (!EqualsNoCase(portName, registration::kSimulatorPort)) return true;
   const SimPrinterPlace place = DefaultSimPrinter();
   const std::string target = "sim:" + place.socket.string();
   const auto bound = ports::PortTargetText(portName);

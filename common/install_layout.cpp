@@ -1,0 +1,122 @@
+#include "common/install_layout.h"
+
+#include <system_error>
+
+#include "platform/known_folders.h"
+#include "platform/module_file.h"
+
+namespace marvo::install {
+namespace fs = std::filesystem;
+using platform::Folder;
+using platform::JoinWinPath;
+using platform::KnownFolder;
+
+namespace {
+
+enum class Kind { Library, Program, Data };
+
+struct Entry {
+  std::string_view fileName;
+  Kind kind;
+};
+
+Entry EntryOf(Deliverable deliverable) {
+  switch (deliverable) {
+    case Deliverable::Marvodr: return {"libMarvodr.so", Kind::Library};
+    case Deliverable::Marvopi: return {"libMarvopi.so", Kind::Library};
+    case Deliverable::Marvoui: return {"libMarvoui.so", Kind::Library};
+    case Deliverable::Marvorc: return {"libMarvorc.so", Kind::Library};
+    case Deliverable::Marvolm: return {"libMarvolm.so", Kind::Library};
+    case Deliverable::Marvopro: return {"libMarvopro.so", Kind::Library};
+    case Deliverable::Marvosm: return {"Marvosm", Kind::Program};
+    case Deliverable::MarvoRelay: return {"MarvoRelay", Kind::Program};
+    case Deliverable::Setup: return {"setup", Kind::Program};
+    case Deliverable::Marvouis: return {"Marvouis", Kind::Program};
+    case Deliverable::Autorun: return {"autorun", Kind::Program};
+    case Deliverable::MarvoCommand: return {"marvo", Kind::Program};
+    case Deliverable::PrinterSimulator: return {"marvo-printer-sim", Kind::Program};
+    case Deliverable::Firmware: return {"Marvofw.bin", Kind::Data};
+    case Deliverable::MarvouiTexts: return {"Marvoui.dat", Kind::Data};
+    case Deliverable::MarvosmTexts: return {"Marvosm.dat", Kind::Data};
+    case Deliverable::UnSetupTexts: return {"unsetup.dat", Kind::Data};
+  }
+  return {"", Kind::Data};
+}
+
+std::vector<fs::path> InstalledFolders(Deliverable deliverable) {
+  switch (deliverable) {
+    case Deliverable::Marvodr:
+    case Deliverable::Marvopi:
+    case Deliverable::Marvoui:
+    case Deliverable::Marvorc: return {platform::DriverVersionFolder()};
+    case Deliverable::Marvolm: return {KnownFolder(Folder::System), platform::DriverVersionFolder()};
+    case Deliverable::Marvopro: return {KnownFolder(Folder::PrintProcessor)};
+    case Deliverable::Marvosm:
+    case Deliverable::MarvoRelay:
+    case Deliverable::Marvouis:
+    case Deliverable::Firmware: return {KnownFolder(Folder::System)};
+    case Deliverable::MarvoCommand:
+    case Deliverable::PrinterSimulator: return {ProductProgramFolder()};
+    case Deliverable::MarvouiTexts: return {LanguageFolder() / kUiData, platform::DriverVersionFolder()};
+    case Deliverable::MarvosmTexts: return {LanguageFolder() / kSmData, SystemDataFolder() / kSmData};
+    case Deliverable::UnSetupTexts: return {SystemDataFolder() / kUnSetupData};
+    case Deliverable::Setup:
+    case Deliverable::Autorun: return {};
+  }
+  return {};
+}
+
+// The tree this code was built into: the parent of the bin/ or lib/ folder it runs from.
+std::optional<fs::path> BuildTree() {
+  const fs::path folder = platform::ModuleFile(reinterpret_cast<const void*>(&BuildTree)).parent_path();
+  if (folder.filename() != "bin" && folder.filename() != "lib") return std::nullopt;
+  return folder.parent_path();
+}
+
+}  // namespace
+
+std::string_view FileName(Deliverable deliverable) { return EntryOf(deliverable).fileName; }
+
+std::vector<fs::path> InstalledFiles(Deliverable deliverable) {
+  std::vector<fs::path> files = InstalledFolders(deliverable);
+  for (fs::path& file : files) file /= FileName(deliverable);
+  return files;
+}
+
+std::optional<fs::path> BuildTreeFile(Deliverable deliverable) {
+  const Entry entry = EntryOf(deliverable);
+  const auto tree = entry.kind == Kind::Data ? std::nullopt : BuildTree();
+  if (!tree) return std::nullopt;
+  return *tree / (entry.kind == Kind::Program ? "bin" : "lib") / entry.fileName;
+}
+
+std::optional<fs::path> Locate(Deliverable deliverable, std::string* looked) {
+  std::vector<fs::path> places = InstalledFiles(deliverable);
+  if (const auto built = BuildTreeFile(deliverable)) places.push_back(*built);
+  std::string tried;
+  for (const fs::path& place : places) {
+    std::error_code error;
+    if (fs::is_regular_file(place, error)) return place;
+    tried += (tried.empty() ? "" : ", ") + place.string();
+  }
+  if (looked) *looked = tried;
+  return std::nullopt;
+}
+
+fs::path FileToUse(Deliverable deliverable) {
+  if (auto found = Locate(deliverable)) return *found;
+  const std::vector<fs::path> installed = InstalledFiles(deliverable);
+  if (!installed.empty()) return installed.front();
+  return BuildTreeFile(deliverable).value_or(fs::path(FileName(deliverable)));
+}
+
+std::optional<platform::ResourceLibrary> LoadMarvorc() {
+  return platform::ResourceLibrary::Load(InstalledFiles(Deliverable::Marvorc).front());
+}
+
+fs::path SharedDataFolder() { return JoinWinPath(KnownFolder(Folder::CommonAppData), "Olvane\\Marvo"); }
+fs::path LanguageFolder() { return JoinWinPath(KnownFolder(Folder::Windows), "Olvane\\Marvo"); }
+fs::path SystemDataFolder() { return JoinWinPath(KnownFolder(Folder::System), "Olvane\\Marvo"); }
+fs::path ProductProgramFolder() { return JoinWinPath(KnownFolder(Folder::ProgramFiles), "Olvane\\Marvo"); }
+
+}  // namespace marvo::install

@@ -1,0 +1,89 @@
+#pragma once
+// Where every file of the system lives: installed, below the known folders, and in the tree it was
+// built into (programs in bin/, libraries in lib/, side by side). Every module, the tests, the
+// installer and the uninstaller ask here; nothing else spells out an installed path.
+//
+// Installed places, as the installer lays them out:
+//   driver version folder ("3" below the printer-driver directory): Marvodr, Marvopi, Marvoui,
+//     Marvorc, Marvolm, and the settings pages' texts "Marvoui.dat"
+//   system folder: Marvosm, Marvolm, Marvouis, MarvoRelay, the firmware "Marvofw.bin"
+//   print-processor folder: Marvopro
+//   Windows folder + "\Olvane\Marvo" (LanguageFolder): the language folder's whole tree ("UIData",
+//     "SMData", "UnSetupData", "SetupData", ...)
+//   system folder + "\Olvane\Marvo" (SystemDataFolder): its "SMData" and "UnSetupData" again
+//   all users' application data + "\Olvane\Marvo" (SharedDataFolder): the files the modules share
+//     (status exchange file, settings command file, watermark list)
+//   Program Files + "\Olvane\Marvo" (ProductProgramFolder): the Linux front ends (the marvo command,
+//     the printer simulator)
+// The installer program, the launcher and the uninstaller run from the installation medium or the
+// build tree; the uninstaller is also installed.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/resources.h"
+
+namespace marvo::install {
+
+enum class Deliverable {
+  // Libraries.
+  Marvodr,   // the rendering library
+  Marvopi,   // the printer interface library
+  Marvoui,   // the settings user interface
+  Marvorc,   // the resource library
+  Marvolm,   // the language monitor
+  Marvopro,  // the print processor
+  // Programs.
+  Marvosm,     // the status monitor
+  MarvoRelay,  // the status relay
+  Setup,       // the installer
+  Marvouis,    // the uninstaller
+  Autorun,     // the launcher
+  MarvoCommand,      // the marvo command
+  PrinterSimulator,  // marvo-printer-sim
+  // Data.
+  Firmware,       // "Marvofw.bin"
+  MarvouiTexts,   // "Marvoui.dat", the settings pages' text table
+  MarvosmTexts,   // "Marvosm.dat" in "SMData", the status monitor's text table
+  UnSetupTexts,   // "unsetup.dat" in "UnSetupData", the uninstaller's text table
+};
+
+// The file's name as built and installed: "libMarvodr.so", "Marvosm", "Marvoui.dat".
+std::string_view FileName(Deliverable deliverable);
+
+// Every place the installer puts the file, below the known folders, the one its users look in first
+// first; empty for what is not installed (the installer program and the launcher).
+std::vector<std::filesystem::path> InstalledFiles(Deliverable deliverable);
+// The file in the tree the calling code was built into (bin/ or lib/ beside the folder of the
+// program or library it runs in); nothing when it runs from an installed place, or for data that
+// is not built.
+std::optional<std::filesystem::path> BuildTreeFile(Deliverable deliverable);
+// The first of the installed files, then the build tree's, that exists. Nothing when none does,
+// with the places looked at in *looked ("a, b").
+std::optional<std::filesystem::path> Locate(Deliverable deliverable, std::string* looked = nullptr);
+// The file to start or load: Locate's answer, else the first installed place, so that a failure to
+// start it names the place it should have been installed in.
+std::filesystem::path FileToUse(Deliverable deliverable);
+
+// The printer's resource library, loaded from where it is installed (the driver version folder); a
+// module that cannot load it goes on without its texts. Nothing, with the last error set, as
+// platform::ResourceLibrary::Load.
+std::optional<platform::ResourceLibrary> LoadMarvorc();
+
+// The folders of the product's own data.
+std::filesystem::path SharedDataFolder();      // all users' application data + "\Olvane\Marvo"
+std::filesystem::path LanguageFolder();        // Windows folder + "\Olvane\Marvo"
+std::filesystem::path SystemDataFolder();      // system folder + "\Olvane\Marvo"
+std::filesystem::path ProductProgramFolder();  // Program Files + "\Olvane\Marvo"
+// The files the modules share, in SharedDataFolder().
+inline constexpr std::string_view kExchangeFile = "Marvosm.dat";          // the status exchange file
+inline constexpr std::string_view kSettingsCommandFile = "MarvoSettings.dat";
+inline constexpr std::string_view kWatermarkListFile = "Marvowm.dat";
+// The language folder's subfolders, below LanguageFolder() and (the last two) SystemDataFolder().
+inline constexpr std::string_view kUiData = "UIData";
+inline constexpr std::string_view kSmData = "SMData";
+inline constexpr std::string_view kUnSetupData = "UnSetupData";
+
+}  // namespace marvo::install

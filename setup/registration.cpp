@@ -1,0 +1,58 @@
+#include "setup/registration.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/last_error.h"
+#include "base/utf16.h"
+#include "common/install_layout.h"
+#include "platform/spooler/spooler.h"
+
+namespace marvo::registration {
+namespace {
+
+// A file name as the spooler takes it: without a folder, it is looked for in the driver version
+// folder, where the installer puts the driver's files.
+std::u16string DriverFile(install::Deliverable deliverable) {
+  return Utf8ToUtf16(std::string(install::FileName(deliverable)));
+}
+
+}  // namespace
+
+bool RegisterDriver() {
+  const auto drivers = spooler::EnumDrivers(spooler::kDefaultEnvironment);
+  if (!drivers) return false;
+  if (std::any_of(drivers->begin(), drivers->end(),
+                  [](const spooler::DriverInfo& d) { return EqualsNoCase(d.name, kDriverName); })) {
+    return true;
+  }
+  spooler::DriverInfo driver;
+  driver.name = kDriverName;
+  driver.driverPath = DriverFile(install::Deliverable::Marvodr);
+  driver.configFile = DriverFile(install::Deliverable::Marvopi);
+  driver.dataFile = DriverFile(install::Deliverable::MarvouiTexts);
+  driver.monitorName = kMonitorName;
+  driver.defaultDatatype = u"RAW";
+  return spooler::AddDriver(driver);
+}
+
+bool AddPrinter(std::u16string_view port) {
+  spooler::PrinterInfo2 info;
+  info.printerName = kPrinterName;
+  info.driverName = kDriverName;
+  info.portName = port;
+  info.printProcessor = kProcessorName;
+  info.datatype = u"RAW";
+  const HANDLE printer = spooler::AddPrinter(info);
+  if (!printer) return GetLastError() == ERROR_PRINTER_ALREADY_EXISTS;
+  return ClosePrinter(printer);
+}
+
+bool EnsureDefaultPrinter() {
+  HANDLE printer = nullptr;
+  if (OpenPrinterW(std::u16string(kPrinterName).c_str(), &printer, nullptr)) return ClosePrinter(printer);
+  if (GetLastError() != ERROR_INVALID_PRINTER_NAME) return false;
+  return RegisterDriver() && AddPrinter(kSimulatorPort);
+}
+
+}  // namespace marvo::registration

@@ -1,0 +1,29 @@
+#pragma once
+// What the installer registers with the spooler: the printer driver (with its files, its language
+// monitor and its data type), the print processor the printer names, and the printer. One home for
+// the names and records; until the installer exists, `marvo print` adds the printer of a fresh
+// install through here.
+#include <string_view>
+
+namespace marvo::registration {
+
+inline constexpr std::u16string_view kPrinterName = u"Olvane Marvo";
+inline constexpr std::u16string_view kDriverName = u"Olvane Marvo";
+inline constexpr std::u16string_view kMonitorName = u"Olvane Marvo Language Monitor";
+inline constexpr std::u16string_view kProcessorName = u"Olvane Marvo Processor";
+// The port of the printer a fresh install prints on: the printer simulator.
+inline constexpr std::u16string_view kSimulatorPort = u"MARVO_SIM:";
+
+// Registers the driver "Olvane Marvo" (rendering library Marvodr, configuration library Marvopi,
+// data file "Marvoui.dat", language monitor, RAW data) unless a driver of that name is registered.
+// False with the last error set.
+bool RegisterDriver();
+// Adds the printer "Olvane Marvo" with the driver and the print processor on `port`. True when it
+// was added or exists already (another process adding it at the same moment is as good); false with
+// the last error set.
+bool AddPrinter(std::u16string_view port);
+// The printer of a fresh install: the driver and the printer on the simulator's port, each added
+// when missing. Needs a print administrator when something must be added.
+bool EnsureDefaultPrinter();
+
+}  // namespace marvo::registration
