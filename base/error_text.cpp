@@ -81,9 +81,7 @@ std::string_view ErrorWords(uint32_t code) {
   return it != kWords.end() && it->code == code ? it->words : "the operation failed";
 }
 
-std::string ErrorText(uint32_t code) {
-  return std::string(ErrorWords(code)) + " (error " + std::to_string(code) + ")";
-}
+std::string ErrorText(uint32_t code) { return std::string(ErrorWords(code)) + " (error " + std::to_string(code) + ")"; }
 
 std::string LastErrorText() { return ErrorText(GetLastError()); }
 

@@ -20,9 +20,9 @@
 #include "common/install_layout.h"
 #include "driver/driver_fixture.h"
 #include "driver/job_stream_writer.h"
-#include "tools/despooler/despooler.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"
+#include "tools/despooler/despooler.h"
 #include "tools/jobstream/stream_reader.h"
 
 extern char** environ;

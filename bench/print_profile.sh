@@ -5,7 +5,8 @@
 # samples per stage and the wall and CPU time of the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-doc=$(realpath "${1:-/work/shared/bench/doc.pdf}")
+# The shared benchmark document lives beside the repository, in ../shared/bench.
+doc=$(realpath -m "${1:-../shared/bench/doc.pdf}")
 dpi=${2:-600}
 build=$(realpath "${3:-build}")
 command -v perf >/dev/null || { echo "print_profile: perf is missing" >&2; exit 1; }

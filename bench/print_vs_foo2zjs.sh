@@ -7,7 +7,8 @@
 # uses hyperfine when it is installed, else times three runs of each with /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-doc=$(realpath "${1:-/work/shared/bench/doc.pdf}")
+# The shared benchmark document lives beside the repository, in ../shared/bench.
+doc=$(realpath -m "${1:-../shared/bench/doc.pdf}")
 build=$(realpath "${2:-build}")
 marvo="$build/bin/marvo"
 for tool in gs foo2zjs "$marvo"; do

@@ -37,6 +37,7 @@ Entry EntryOf(Deliverable deliverable) {
     case Deliverable::PrinterSimulator: return {"marvo-printer-sim", Kind::Program};
     case Deliverable::Firmware: return {"Marvofw.bin", Kind::Data};
     case Deliverable::MarvouiTexts: return {"Marvoui.dat", Kind::Data};
+    case Deliverable::MarvouiHelp: return {"Marvoui.chm", Kind::Data};
     case Deliverable::MarvosmTexts: return {"Marvosm.dat", Kind::Data};
     case Deliverable::UnSetupTexts: return {"unsetup.dat", Kind::Data};
   }
@@ -57,7 +58,8 @@ std::vector<fs::path> InstalledFolders(Deliverable deliverable) {
     case Deliverable::Firmware: return {KnownFolder(Folder::System)};
     case Deliverable::MarvoCommand:
     case Deliverable::PrinterSimulator: return {ProductProgramFolder()};
-    case Deliverable::MarvouiTexts: return {LanguageFolder() / kUiData, platform::DriverVersionFolder()};
+    case Deliverable::MarvouiTexts:
+    case Deliverable::MarvouiHelp: return {LanguageFolder() / kUiData, platform::DriverVersionFolder()};
     case Deliverable::MarvosmTexts: return {LanguageFolder() / kSmData, SystemDataFolder() / kSmData};
     case Deliverable::UnSetupTexts: return {SystemDataFolder() / kUnSetupData};
     case Deliverable::Setup:

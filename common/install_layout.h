@@ -5,7 +5,7 @@
 //
 // Installed places, as the installer lays them out:
 //   driver version folder ("3" below the printer-driver directory): Marvodr, Marvopi, Marvoui,
-//     Marvorc, Marvolm, and the settings pages' texts "Marvoui.dat"
+//     Marvorc, Marvolm, and the settings pages' texts "Marvoui.dat" and help "Marvoui.chm"
 //   system folder: Marvosm, Marvolm, Marvouis, MarvoRelay, the firmware "Marvofw.bin"
 //   print-processor folder: Marvopro
 //   Windows folder + "\Olvane\Marvo" (LanguageFolder): the language folder's whole tree ("UIData",
@@ -36,18 +36,19 @@ enum class Deliverable {
   Marvolm,   // the language monitor
   Marvopro,  // the print processor
   // Programs.
-  Marvosm,     // the status monitor
-  MarvoRelay,  // the status relay
-  Setup,       // the installer
-  Marvouis,    // the uninstaller
-  Autorun,     // the launcher
+  Marvosm,           // the status monitor
+  MarvoRelay,        // the status relay
+  Setup,             // the installer
+  Marvouis,          // the uninstaller
+  Autorun,           // the launcher
   MarvoCommand,      // the marvo command
   PrinterSimulator,  // marvo-printer-sim
   // Data.
-  Firmware,       // "Marvofw.bin"
-  MarvouiTexts,   // "Marvoui.dat", the settings pages' text table
-  MarvosmTexts,   // "Marvosm.dat" in "SMData", the status monitor's text table
-  UnSetupTexts,   // "unsetup.dat" in "UnSetupData", the uninstaller's text table
+  Firmware,      // "Marvofw.bin"
+  MarvouiTexts,  // "Marvoui.dat", the settings pages' text table
+  MarvouiHelp,   // "Marvoui.chm", the settings pages' help
+  MarvosmTexts,  // "Marvosm.dat" in "SMData", the status monitor's text table
+  UnSetupTexts,  // "unsetup.dat" in "UnSetupData", the uninstaller's text table
 };
 
 // The file's name as built and installed: "libMarvodr.so", "Marvosm", "Marvoui.dat".
@@ -78,7 +79,7 @@ std::filesystem::path LanguageFolder();        // Windows folder + "\Olvane\Marv
 std::filesystem::path SystemDataFolder();      // system folder + "\Olvane\Marvo"
 std::filesystem::path ProductProgramFolder();  // Program Files + "\Olvane\Marvo"
 // The files the modules share, in SharedDataFolder().
-inline constexpr std::string_view kExchangeFile = "Marvosm.dat";          // the status exchange file
+inline constexpr std::string_view kExchangeFile = "Marvosm.dat";  // the status exchange file
 inline constexpr std::string_view kSettingsCommandFile = "MarvoSettings.dat";
 inline constexpr std::string_view kWatermarkListFile = "Marvowm.dat";
 // The language folder's subfolders, below LanguageFolder() and (the last two) SystemDataFolder().

@@ -17,8 +17,12 @@ size_t PayloadSize(uint8_t t) {
     case tag::kTonerRemain: return 1;
     case tag::kSerialNumber: return 8;
     case tag::kLifeMax: return 1;
-    case 0x70: case 0x72: case tag::kJobMemory: case tag::kAfterPaper: return 1;
-    case tag::kPage: case tag::kPaper: return 2;
+    case 0x70:
+    case 0x72:
+    case tag::kJobMemory:
+    case tag::kAfterPaper: return 1;
+    case tag::kPage:
+    case tag::kPaper: return 2;
     default: return 0;
   }
 }

@@ -65,12 +65,6 @@ size_t Lookup(const TextTable& table, std::u16string_view section, std::u16strin
   return fitted.size();
 }
 
-std::vector<fs::path> MarvouiFolders() {
-  std::vector<fs::path> folders = install::InstalledFiles(Deliverable::MarvouiTexts);
-  for (fs::path& folder : folders) folder = folder.parent_path();
-  return folders;
-}
-
 const TextTable& MarvouiTexts() {
   static const TextTable table{[] { return install::InstalledFiles(Deliverable::MarvouiTexts); }, kMarvouiTextSize};
   return table;

@@ -46,10 +46,8 @@ inline constexpr std::u16string_view kMarvopiSection = u"PI_STRING";
 inline constexpr size_t kMarvouiTextSize = 255;
 inline constexpr size_t kMarvopiTextSize = 24;
 
-// The folders that hold the settings pages' language files ("Marvoui.dat", the help file), most
-// wanted first: the Windows folder's "Olvane\Marvo\UIData", then the printer-driver directory's "3".
-std::vector<std::filesystem::path> MarvouiFolders();
-// The settings pages' table: "Marvoui.dat" in those folders, 255 characters.
+// The settings pages' table: "Marvoui.dat" where it is installed (the language folder's "UIData",
+// then the driver version folder), 255 characters.
 const TextTable& MarvouiTexts();
 // The printer interface library's own reader of "Marvoui.dat": the same primary file, else the copy
 // in the product folder under Program Files; 24 characters.

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "base/last_error.h"
 #include "driver/band_ops.h"
 #include "driver/busy_flag.h"
 #include "driver/job_stream_writer.h"
 #include "driver/page_encoder.h"
-#include "base/last_error.h"
 
 namespace marvo::driver {
 

@@ -43,7 +43,6 @@ DeviceState* StateOf(SURFOBJ* so) {
     SetLastError(ERROR_PRINT_CANCELLED);
     return nullptr;
   }
-  s->currentSurface = so;
   return s;
 }
 
@@ -107,7 +106,6 @@ DHPDEV EnablePDEV(DEVMODEW* devmode, WCHAR*, ULONG patternCount, HSURF* patterns
   }
   GDIINFO gdiInfo{};
   BuildDeviceState(*s, DevModeBytes(devmode), deviceName ? deviceName : u"", printer, gdiInfo);
-  s->printerHandle = printer;
   SetUpWatermarks(*s, gdiInfo);
   s->write = WriteThroughSpooler(printer);
   ULONG palette[] = {0x000000, 0xFFFFFF};

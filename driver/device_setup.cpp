@@ -93,8 +93,6 @@ void BuildDeviceState(DeviceState& s, std::optional<std::span<const uint8_t>> re
   s.epPageCount = s.dwSendPage = s.pagesSinceReset = 0;
 
   s.duplexMode = DuplexModeOf(dm);
-  s.compressionMode = kCompressionModeJbig;
-  s.format = kFormatOneBitPerPixel;
 
   s.reverseOrder = p.reverseOrder;
   s.collate = dm.dmCollate == 1;

@@ -24,9 +24,6 @@ class PageRecorder;
 
 inline constexpr uint32_t kDeviceStateTag1 = 0x73745044;  // "DPts"
 inline constexpr uint32_t kDeviceStateTag2 = 0x656e5044;  // "DPne"
-inline constexpr uint32_t kDeviceStateRecordSize = 3128;
-inline constexpr uint32_t kFormatOneBitPerPixel = 0x1010000;
-inline constexpr uint32_t kCompressionModeJbig = 2;
 
 // Orientation and band bits.
 inline constexpr uint32_t kPortrait = 0x1;
@@ -94,8 +91,6 @@ struct ClipCache {
 
 struct DeviceState {
   uint32_t tag1 = kDeviceStateTag1;
-  uint32_t recordSize = kDeviceStateRecordSize;
-  uint32_t format = kFormatOneBitPerPixel;
   uint32_t orientationBits = kPortrait | kHorizontalBands;
   uint32_t stateBits = 0;
 
@@ -105,10 +100,8 @@ struct DeviceState {
   HSURF deviceSurface = nullptr;
   SURFOBJ* lockedBandSurface = nullptr;
   HPALETTE defaultPalette = nullptr;
-  SURFOBJ* currentSurface = nullptr;
 
-  // The printer the job stream goes to: its handle and the write operation on it.
-  HANDLE printerHandle = nullptr;
+  // The write operation on the printer the job stream goes to.
   PrinterWrite write;
   JobStreamQueue stream;  // every write goes through it, behind the pages still being encoded
 
@@ -146,7 +139,6 @@ struct DeviceState {
   uint32_t rasterChunkCount = 0;
   uint32_t chunkLines = 0;
   PageAccumulator accumulator;
-  uint32_t compressionMode = kCompressionModeJbig;
   uint32_t duplexMode = 0;  // 0, 2, 3 or 5 (manual duplex)
   uint32_t pagesPerSheet = 1;
   uint32_t borderStyle = 0;
@@ -187,7 +179,6 @@ struct DeviceState {
   uint32_t rotate180 = 0;
   uint32_t sleepTimeCode = 0;
   uint64_t DotNum = 0;  // black pixels of the page handed to the compressor
-  uint32_t bandSizesComputed = 0;
 
   JobKind jobKind = JobKind::Normal;
   BandHooks bandHooks;

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "base/last_error.h"
 #include "base/le.h"
 #include "driver/job_stream_writer.h"
-#include "base/last_error.h"
 
 namespace marvo::driver {
 

@@ -10,21 +10,18 @@
 #include <system_error>
 #include <thread>
 
+#include "base/last_error.h"
 #include "driver/busy_flag.h"
 #include "driver/device_state.h"
 #include "driver/job_stream_writer.h"
 #include "driver/surface_setup.h"
-#include "base/last_error.h"
 
 namespace marvo::driver {
 
 namespace {
 
 constexpr unsigned kMostPagesInFlight = 2;
-constexpr unsigned kNotSet = std::numeric_limits<unsigned>::max();
 constexpr char kPagesInFlightVariable[] = "MARVO_PAGES_IN_FLIGHT";
-
-std::atomic<unsigned> g_pagesInFlight{kNotSet};
 
 // The printer's write: done only when it took every byte.
 bool WriteOnPrinter(DeviceState& s, std::span<const uint8_t> bytes) {
@@ -36,7 +33,6 @@ bool WriteOnPrinter(DeviceState& s, std::span<const uint8_t> bytes) {
 }  // namespace
 
 unsigned PagesInFlight() {
-  if (const unsigned set = g_pagesInFlight.load(); set != kNotSet) return set;
   if (const char* value = std::getenv(kPagesInFlightVariable)) {
     unsigned pages = 0;
     const char* end = value + std::strlen(value);
@@ -46,8 +42,6 @@ unsigned PagesInFlight() {
   }
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostPagesInFlight);
 }
-
-void SetPagesInFlight(unsigned pages) { g_pagesInFlight.store(pages); }
 
 // A page being encoded. Its worker touches only the page's own lines, data and sum, and is
 // joined before the calling thread reads them.

@@ -23,11 +23,10 @@ namespace marvo::driver {
 struct DeviceState;
 
 // How many pages may be encoded at once on worker threads, for every device of the process: the
-// number set, else the environment's MARVO_PAGES_IN_FLIGHT (for tests and benchmarks), else as
-// many as the machine has cores, at most 2. 0 or 1 encodes on the calling thread. Fewer are in
-// flight when their pages would not fit the device's memory budget.
+// environment's MARVO_PAGES_IN_FLIGHT (for tests and benchmarks), else as many as the machine has
+// cores, at most 2. 0 or 1 encodes on the calling thread. Fewer are in flight when their pages
+// would not fit the device's memory budget.
 unsigned PagesInFlight();
-void SetPagesInFlight(unsigned pages);
 
 // A page's raster as its data start record describes it, in pixels.
 struct RasterShape {

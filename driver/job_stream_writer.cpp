@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/le.h"
-#include "driver/firmware.h"
 #include "common/job_stream_format.h"
+#include "driver/firmware.h"
 #include "driver/record_values.h"
 #include "driver/sleep_time.h"
 

@@ -131,7 +131,6 @@ void SetBandSizes(DeviceState& s, uint64_t budget) {
   s.bandOriginX = s.bandOriginY = 0;
   SetWholeSheet(s);
   s.stateBits |= kBandSizesSet;
-  s.bandSizesComputed = 1;
 }
 
 HBITMAP MakeBandBitmap(DeviceState& s, uint64_t) {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/last_error.h"
 #include "common/print_settings.h"
 #include "common/printer_handle.h"
 #include "pi/locale_choice.h"
-#include "base/last_error.h"
 
 namespace marvo::pi {
 namespace {

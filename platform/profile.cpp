@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "base/file_io.h"
-#include "known_folders.h"
 #include "base/last_error.h"
+#include "known_folders.h"
 
 namespace marvo::profile {
 namespace fs = std::filesystem;

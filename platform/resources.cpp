@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/utf16.h"
 #include "base/last_error.h"
+#include "base/utf16.h"
 
 namespace marvo::platform {
 namespace fs = std::filesystem;

@@ -10,13 +10,13 @@
 #include <optional>
 #include <thread>
 
+#include "base/last_error.h"
 #include "base/utf16.h"
 #include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/exchange/status_monitor.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ipc/session.h"
-#include "base/last_error.h"
 #include "relay/protocol.h"
 #include "relay/request_handler.h"
 #include "relay/status_monitor_launcher.h"

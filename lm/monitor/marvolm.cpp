@@ -2,6 +2,7 @@
 // monitor's registry key holds "EOJTimeout" and hands out the entry table; the entries forward to
 // the one monitor of the process.
 #include "base/entry_guard.h"
+#include "base/last_error.h"
 #include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/monitor/direct_link.h"
@@ -9,7 +10,6 @@
 #include "lm/monitor/os_class.h"
 #include "lm/monitor/relay_link.h"
 #include "lm/monitor/spooler_queue.h"
-#include "base/last_error.h"
 #include "platform/spooler/registry.h"
 
 namespace marvo::lm {
@@ -46,8 +46,9 @@ bool ClosePort(void* h) {
 }
 bool GetPrinterDataFromPort(void* h, uint32_t controlId, const char16_t* valueName, const uint8_t* in,
                             uint32_t inSize, uint8_t* out, uint32_t outSize, uint32_t* returned) {
-  return GuardEntry(
-      false, [&] { return Monitor().GetPrinterDataFromPort(h, controlId, valueName, in, inSize, out, outSize, returned); });
+  return GuardEntry(false, [&] {
+    return Monitor().GetPrinterDataFromPort(h, controlId, valueName, in, inSize, out, outSize, returned);
+  });
 }
 
 MONITOREX g_table = {
@@ -76,7 +77,6 @@ extern "C" __attribute__((visibility("default"))) MONITOREX* InitializePrintMoni
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return marvo::GuardEntry<MONITOREX*>(nullptr, [&] {
-    return marvo::lm::EnsureEojTimeout(registryRoot) ? &marvo::lm::g_table : nullptr;
-  });
+  return marvo::GuardEntry<MONITOREX*>(
+      nullptr, [&] { return marvo::lm::EnsureEojTimeout(registryRoot) ? &marvo::lm::g_table : nullptr; });
 }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/last_error.h"
 #include "base/le.h"
 #include "platform/ipc/session.h"
-#include "base/last_error.h"
 
 #define TRACE_ERROR(call) \
   std::printf("%s: Error %d from %s     on line %d\n", "relay client", static_cast<int>(GetLastError()), call, __LINE__)

@@ -14,10 +14,10 @@
 #include <iostream>
 #include <thread>
 
+#include "base/last_error.h"
 #include "base/utf16.h"
 #include "platform/ipc/runtime_dir.h"
 #include "platform/ipc/session.h"
-#include "base/last_error.h"
 
 namespace marvo::platform {
 namespace fs = std::filesystem;

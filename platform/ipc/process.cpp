@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/utf16.h"
 #include "base/last_error.h"
+#include "base/utf16.h"
 
 extern char** environ;
 

@@ -20,11 +20,11 @@
 #include <random>
 #include <vector>
 
+#include "base/last_error.h"
 #include "base/le.h"
 #include "base/utf16.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/runtime_dir.h"
-#include "base/last_error.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -98,8 +98,8 @@ struct Session {
   // Called with the mutex held whenever the timers change.
   void ArmTimer() const {
     itimerspec when{};
-    const auto next = std::min_element(timers.begin(), timers.end(),
-                                       [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    const auto next =
+        std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
     if (next != timers.end()) {
       // steady_clock is CLOCK_MONOTONIC; a due time of zero would disarm, so it is at least 1 ns.
       const auto ns = std::max<int64_t>(1, std::chrono::nanoseconds(next->due.time_since_epoch()).count());

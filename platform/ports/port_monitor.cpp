@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "base/utf16.h"
 #include "base/last_error.h"
+#include "base/utf16.h"
 #include "platform/ports/port_backend.h"
 #include "platform/ports/port_table.h"
 

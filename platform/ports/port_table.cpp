@@ -1,7 +1,7 @@
 #include "platform/ports/port_table.h"
 
-#include "platform/known_folders.h"
 #include "base/last_error.h"
+#include "platform/known_folders.h"
 #include "platform/ports/port_target.h"
 #include "platform/profile.h"
 
@@ -35,6 +35,5 @@ bool DeletePortTarget(std::u16string_view portName) {
   return profile::Write(PortTableFile(), kSection, portName, std::nullopt);
 }
 
-std::vector<std::u16string> PortNames() { return profile::KeyNames(PortTableFile(), kSection); }
 
 }  // namespace marvo::ports

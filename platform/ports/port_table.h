@@ -17,6 +17,5 @@ std::optional<std::string> PortTargetText(std::u16string_view portName);
 // valid or the table can't be written.
 bool SetPortTarget(std::u16string_view portName, std::string_view target);
 bool DeletePortTarget(std::u16string_view portName);
-std::vector<std::u16string> PortNames();
 
 }  // namespace marvo::ports

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/doc_info.h"
 #include "base/last_error.h"
+#include "platform/doc_info.h"
 #include "platform/spooler/registry.h"
 
 // ---- Windows-shaped calls ------------------------------------------------------------------
@@ -373,8 +373,6 @@ std::optional<DriverInfo> GetPrinterDriver(HANDLE printer);
 // The drivers of an environment (empty: the default one), in name order; and removing one.
 std::optional<std::vector<DriverInfo>> EnumDrivers(std::u16string_view environment);
 bool DeleteDriver(std::u16string_view environment, std::u16string_view name);
-// The printer's name as its handle knows it (cheap; no spooler read).
-std::optional<std::u16string> PrinterNameOf(HANDLE printer);
 
 // Printer data (key as in the Ex calls); ERROR_SUCCESS or the error.
 uint32_t GetPrinterData(HANDLE printer, std::u16string_view key, std::u16string_view name, registry::Value& value);

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "base/le.h"
 #include "common/custom_paper_store.h"
 #include "common/device_options.h"
-#include "base/le.h"
 #include "common/paper_tables.h"
 #include "common/test_printer.h"
 

@@ -139,7 +139,8 @@ TEST_F(SettingsCommand, ConvertToTheOldestFormatAndAskForTheDriverDefault) {
   EXPECT_NE(small.err.find("needs 1208 bytes"), std::string::npos) << small.err;
   const auto noPrinter = RunProgram("marvo", {"settings", "convert", "-o", File("def.bin"), "--mode", "4"});
   EXPECT_EQ(noPrinter.exitCode, 1);
-  EXPECT_NE(noPrinter.err.find("printer \"Olvane Marvo\": there is no such printer"), std::string::npos) << noPrinter.err;
+  EXPECT_NE(noPrinter.err.find("printer \"Olvane Marvo\": there is no such printer"), std::string::npos)
+      << noPrinter.err;
   EXPECT_FALSE(std::filesystem::exists(File("def.bin")));
 }
 

@@ -11,17 +11,17 @@
 #include <thread>
 
 #include "lm/exchange/exchange_file.h"
-#include "tools/despooler/despooler.h"
-#include "tools/despooler/sim_printer.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ports/port_table.h"
 #include "printer_sim/sim_job.h"
 #include "printer_sim/sim_process.h"
 #include "relay/protocol.h"
 #include "spool_helper.h"
-#include "support/run_program.h"
 #include "support/installed_relay.h"
+#include "support/run_program.h"
 #include "support/temp_root.h"
+#include "tools/despooler/despooler.h"
+#include "tools/despooler/sim_printer.h"
 
 namespace marvo::test {
 namespace {

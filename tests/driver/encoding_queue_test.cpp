@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "driver/escapes.h"
-#include "common/job_stream_format.h"
 #include "base/last_error.h"
+#include "common/job_stream_format.h"
+#include "driver/escapes.h"
 #include "printer_fixture.h"
 
 namespace marvo::test {

@@ -69,9 +69,7 @@ class JobTest : public RootTest {
     std::filesystem::create_directories(SettingsFolder());
     driver::Process() = driver::ProcessState{};
   }
-  static std::filesystem::path SettingsFolder() {
-    return install::SharedDataFolder();
-  }
+  static std::filesystem::path SettingsFolder() { return install::SharedDataFolder(); }
 
   // A device state for the record with bands for `budget` bytes, writing to `printer`; the device
   // capabilities it reports go to `reported` when given.

@@ -7,8 +7,8 @@
 
 #include "base/le.h"
 #include "common/install_layout.h"
-#include "driver/busy_flag.h"
 #include "common/job_stream_format.h"
+#include "driver/busy_flag.h"
 #include "driver_fixture.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"

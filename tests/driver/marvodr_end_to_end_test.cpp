@@ -7,14 +7,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/print_settings.h"
 #include "base/utf16.h"
+#include "common/print_settings.h"
 #include "driver_fixture.h"
 #include "job_fixture.h"
-#include "printer_fixture.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing_calls.h"
 #include "platform/spooler/spooler.h"
+#include "printer_fixture.h"
 
 namespace marvo::test {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <array>
 
+#include "base/last_error.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
-#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::exchange {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "base/le.h"
-#include "driver/driver_fixture.h"
 #include "common/job_stream_format.h"
+#include "driver/driver_fixture.h"
 #include "driver/job_stream_writer.h"
 #include "driver/page_encoder.h"
 #include "platform/known_folders.h"

@@ -47,8 +47,12 @@ TEST(FrameScan, BandDataHidesFramesUntilTheDataEndFrame) {
   const Bytes dataStart = Frame(js::kDataStart, Bytes(14, 0));
   EXPECT_EQ(scanner.Scan(dataStart).command, 0x44);
   // Inside band data a header end lookalike and a data end frame of the wrong length are passed on.
-  const Bytes band = Join({Bytes(7, 0x55), {0x0B, 0x04, 0x40, 0xB1}, Frame(js::kDataEnd, {0x00}), Bytes(3, 0x66),
-                           Frame(js::kDataEnd), Bytes(2, 0)});
+  const Bytes band = Join({Bytes(7, 0x55),
+                           {0x0B, 0x04, 0x40, 0xB1},
+                           Frame(js::kDataEnd, {0x00}),
+                           Bytes(3, 0x66),
+                           Frame(js::kDataEnd),
+                           Bytes(2, 0)});
   const auto scan = scanner.Scan(band);
   EXPECT_EQ(scan.command, 0x47);
   EXPECT_EQ(scan.pieceLength, band.size() - 2);

@@ -2,9 +2,9 @@
 // entries and device ID query, the job end and the abort of a cancelled job.
 #include <gtest/gtest.h>
 
+#include "base/last_error.h"
 #include "common/job_stream_format.h"
 #include "fakes.h"
-#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {

@@ -2,9 +2,9 @@
 // classification of status records, the error and manual-duplex waits, time-out mode.
 #include <gtest/gtest.h>
 
+#include "base/last_error.h"
 #include "common/job_stream_format.h"
 #include "fakes.h"
-#include "base/last_error.h"
 #include "support/temp_root.h"
 
 namespace marvo::test {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/last_error.h"
 #include "base/le.h"
 #include "common/install_layout.h"
 #include "common/print_settings.h"
 #include "common/test_printer.h"
-#include "base/last_error.h"
 
 namespace marvo {
 namespace {
@@ -18,8 +18,7 @@ namespace {
 using ConvertEntry = int32_t (*)(const char16_t*, const void*, void*, int32_t*, uint32_t);
 
 ConvertEntry LoadEntry() {
-  static void* library =
-      dlopen(install::BuildTreeFile(install::Deliverable::Marvopi)->c_str(), RTLD_NOW | RTLD_LOCAL);
+  static void* library = dlopen(install::BuildTreeFile(install::Deliverable::Marvopi)->c_str(), RTLD_NOW | RTLD_LOCAL);
   return library ? reinterpret_cast<ConvertEntry>(dlsym(library, "DrvConvertDevMode")) : nullptr;
 }
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/known_folders.h"
 #include "base/last_error.h"
+#include "platform/known_folders.h"
 #include "support/temp_root.h"
 
 namespace marvo {

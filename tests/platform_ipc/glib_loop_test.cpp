@@ -42,7 +42,8 @@ TEST_F(GLibLoopTest, AGLibMainLoopGetsAPostedMessageATimerTickAndTheQuit) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     for (int i = 0; i < 250; ++i) {
-      if (const HWND found = FindWindowA("GLib Class", "GLib Window")) _exit(PostMessageW(found, kHello, 11, 22) ? 0 : 1);
+      if (const HWND found = FindWindowA("GLib Class", "GLib Window"))
+        _exit(PostMessageW(found, kHello, 11, 22) ? 0 : 1);
       usleep(20000);
     }
     _exit(2);

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <thread>
 
+#include "base/last_error.h"
 #include "ipc_root.h"
 #include "platform/ipc/peer_access.h"
 #include "platform/ipc/session.h"
-#include "base/last_error.h"
 
 namespace marvo::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ipc/runtime_dir.h"
 #include "base/last_error.h"
+#include "platform/ipc/runtime_dir.h"
 #include "support/temp_root.h"
 
 namespace marvo::platform {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "ipc_root.h"
 #include "base/last_error.h"
+#include "ipc_root.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/utf16.h"
-#include "platform/spooler/identity.h"
 #include "platform/known_folders.h"
+#include "platform/spooler/identity.h"
 #include "spooler_fixture.h"
 
 namespace marvo::spooler {

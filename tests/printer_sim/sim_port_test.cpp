@@ -1,7 +1,6 @@
 // The simulator as the port monitor's simulator back end sees it, and its command line.
 #include <gtest/gtest.h>
 
-
 #include "base/last_error.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"

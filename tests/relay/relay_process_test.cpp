@@ -10,13 +10,13 @@
 #include <iterator>
 #include <thread>
 
+#include "base/last_error.h"
 #include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/exchange/status_monitor.h"
 #include "lm/pipe/relay_client.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ipc/window.h"
-#include "base/last_error.h"
 #include "relay/protocol.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include "base/utf16.h"
 #include "common/install_layout.h"
 #include "common/text_table.h"
-#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "support/temp_root.h"
 #include "ui/ui_text.h"

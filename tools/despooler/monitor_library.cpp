@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/error_text.h"
+#include "base/last_error.h"
 #include "base/utf16.h"
 #include "common/install_layout.h"
-#include "base/last_error.h"
 
 namespace marvo::despooler {
 

@@ -5,12 +5,12 @@
 
 #include "args.h"
 #include "base/error_text.h"
-#include "command.h"
 #include "base/utf16.h"
+#include "command.h"
 #include "despool_job.h"
-#include "print_job.h"
 #include "platform/spooler/identity.h"
 #include "platform/spooler/spooler.h"
+#include "print_job.h"
 
 namespace marvo::cli {
 namespace {

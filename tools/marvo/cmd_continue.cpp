@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/error_text.h"
+#include "base/last_error.h"
 #include "command.h"
 #include "lm/exchange/exchange_file.h"
-#include "base/last_error.h"
 
 namespace {
 

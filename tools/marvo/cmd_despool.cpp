@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "args.h"
-#include "command.h"
 #include "base/utf16.h"
+#include "command.h"
 #include "despool_job.h"
 #include "platform/ports/port_table.h"
 #include "print_job.h"

@@ -6,11 +6,11 @@
 
 #include "args.h"
 #include "base/error_text.h"
+#include "base/utf16.h"
 #include "command.h"
 #include "json.h"
-#include "base/utf16.h"
-#include "print_job.h"
 #include "platform/spooler/spooler.h"
+#include "print_job.h"
 
 namespace marvo::cli {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "args.h"
 #include "base/error_text.h"
+#include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
-#include "base/utf16.h"
 #include "print_job.h"
 #include "print_options.h"
 #include "tools/inputs/image_file.h"

@@ -4,9 +4,9 @@
 
 #include "args.h"
 #include "base/error_text.h"
+#include "base/utf16.h"
 #include "command.h"
 #include "json.h"
-#include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/spooler.h"
 

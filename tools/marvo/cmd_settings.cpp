@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "args.h"
-#include "command.h"
 #include "base/error_text.h"
 #include "base/file_io.h"
+#include "base/last_error.h"
 #include "base/le.h"
-#include "common/print_settings.h"
 #include "base/utf16.h"
+#include "command.h"
+#include "common/print_settings.h"
 #include "pi/convert_devmode.h"
 #include "print_job.h"
-#include "base/last_error.h"
 
 namespace marvo::cli {
 namespace {
@@ -244,8 +244,7 @@ std::string ConversionError(uint32_t error, int32_t size, const std::string& pri
     case ERROR_INVALID_PARAMETER:
       return "the record cannot be converted into a buffer of that size (its version is unknown or the "
              "buffer is smaller than the output record)";
-    default:
-      return "printer \"" + printer + "\": " + ErrorText(error);
+    default: return "printer \"" + printer + "\": " + ErrorText(error);
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include "args.h"
 #include "base/error_text.h"
-#include "command.h"
 #include "base/utf16.h"
+#include "command.h"
 #include "common/install_layout.h"
 #include "platform/profile.h"
 #include "print_job.h"

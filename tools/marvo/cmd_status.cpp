@@ -5,9 +5,9 @@
 #include <string>
 
 #include "args.h"
+#include "base/utf16.h"
 #include "command.h"
 #include "json.h"
-#include "base/utf16.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/profile.h"

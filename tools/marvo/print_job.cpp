@@ -8,11 +8,11 @@
 
 #include "base/error_text.h"
 #include "base/le.h"
+#include "base/utf16.h"
 #include "common/install_layout.h"
 #include "common/paper_tables.h"
 #include "platform/resources.h"
 #include "setup/registration.h"
-#include "base/utf16.h"
 
 namespace marvo::cli {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/file_io.h"
 #include "base/le.h"
+#include "base/utf16.h"
 #include "common/paper_tables.h"
 #include "common/settings_conflicts.h"
-#include "base/utf16.h"
 
 namespace marvo::cli {
 namespace {

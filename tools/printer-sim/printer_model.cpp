@@ -234,7 +234,7 @@ std::vector<uint8_t> Printer::StatusRecord() const {
       .Item(sr::tag::kLifeMax, {kLifeMax});
   if (currentPage_) r.Number(sr::tag::kPage, currentPage_, 2);
   if (paperSize_) r.Item(sr::tag::kPaper, {paperSize_, paperType_});
-  const uint8_t memory = memory_.size() >= kJobMemoryPages          ? sr::kJobMemoryFull
+  const uint8_t memory = memory_.size() >= kJobMemoryPages    ? sr::kJobMemoryFull
                          : memory_.empty() && !printingUntil_ ? sr::kJobMemoryEmpty
                                                               : sr::kJobMemoryInUse;
   r.Item(sr::tag::kJobMemory, {memory});
