@@ -27,7 +27,7 @@ perf report -i "$work/perf.data" --stdio --no-children --sort dso,sym -g none --
       share = $1; sub(/%/, "", share)
       dso = $2
       sym = $0; sub(/^.*\] /, "", sym)
-      if (dso ~ /libjbig/) stage = "JBIG encoding"
+      if (dso ~ /libjbig/ || sym ~ /EncodeJbig|jbig::/) stage = "JBIG encoding"
       else if (dso ~ /libgs/) stage = "PDF rendering (Ghostscript)"
       else if (dso ~ /gdi_engine/ && sym ~ /Stretch|SourceLevels|Screen|Halftone|halftone|Thresholded/) stage = "half-toning"
       else if (dso ~ /gdi_engine/) stage = "engine: other drawing"

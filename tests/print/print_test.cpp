@@ -131,6 +131,20 @@ TEST_F(PrintTest, PbmOfThePrintableSizeComesBackBitForBit) {
   EXPECT_TRUE(ReadPbm(Path("jbig.pbm")).bits == page.bits) << "jbgtopbm decodes another page";
 }
 
+TEST_F(PrintTest, JbigKitsEncoderMakesTheSamePages) {
+  const auto printed = Print({MARVO_SAMPLE_PDF}, Path("ours.prn"));
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  setenv("MARVO_JBIG_ENCODER", "jbigkit", 1);
+  const auto printedByJbigKit = Print({MARVO_SAMPLE_PDF}, Path("jbigkit.prn"));
+  unsetenv("MARVO_JBIG_ENCODER");
+  ASSERT_EQ(printedByJbigKit.exitCode, 0) << printedByJbigKit.err;
+  // From the first page's data start record on: the job header before it carries the date.
+  const std::string ours = Contents(Path("ours.prn")), theirs = Contents(Path("jbigkit.prn"));
+  const std::string dataStart("\x0B\x12\x44", 3);
+  ASSERT_NE(ours.find(dataStart), std::string::npos);
+  EXPECT_TRUE(ours.substr(ours.find(dataStart)) == theirs.substr(theirs.find(dataStart)));
+}
+
 // One combination of options the sample document is printed with, and the resolution its pages
 // must come out at.
 struct Combination {
