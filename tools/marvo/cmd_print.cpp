@@ -7,6 +7,7 @@
 
 #include "args.h"
 #include "base/error_text.h"
+#include "base/file_io.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
@@ -36,6 +37,7 @@ struct Document {
 };
 
 bool IsPdf(const std::string& file) {
+  if (CheckRegularFile(file)) return false;  // the image reader says why, without waiting on a FIFO
   std::ifstream in(file, std::ios::binary);
   char magic[5] = {};
   in.read(magic, sizeof magic);
