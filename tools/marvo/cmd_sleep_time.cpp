@@ -19,7 +19,7 @@ constexpr std::string_view kUsage = "sleep-time [--printer NAME] [-o FILE] 0|3|5
 // Minutes and the sleep time codes the renderer turns back into them.
 constexpr std::pair<long, int> kSleepTimes[] = {{0, 5}, {3, 6}, {5, 2}, {15, 3}, {30, 4}};
 
-constexpr std::u16string_view kSection = u"Settings Command";
+constexpr std::u16string_view kSection = install::kSettingsCommandSection;
 
 int Run(std::span<const std::string> words) {
   Args args(words, {"--printer", "-o"}, {});
