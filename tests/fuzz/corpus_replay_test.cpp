@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-TEST(CorpusTest, EveryInputIsHandledWithoutHarm) {
+// MARVO_CORPUS_SUITE names the target ("Corpus_jobstream"), so that each replay has its own test name.
+TEST(MARVO_CORPUS_SUITE, EveryInputIsHandledWithoutHarm) {
   size_t inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(MARVO_CORPUS)) {
     std::ifstream in(entry.path(), std::ios::binary);
