@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
+#include <set>
 #include <new>
 #include <thread>
 #include <utility>
@@ -111,6 +113,19 @@ std::vector<uint8_t> Statement::Blob(int column) const {
   return bytes ? std::vector<uint8_t>(bytes, bytes + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
 }
 
+namespace {
+// The error code alone says "the registry is damaged" but not where: name the file once per
+// process, so that the person who reads it knows what to repair or move aside.
+void ReportDamaged(const std::filesystem::path& file) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> reported;
+  std::lock_guard lock(mutex);
+  if (!reported.insert(file).second) return;
+  std::cerr << "marvo: the database " << file.string()
+            << " is damaged (SQLite cannot read it); move it aside to start with an empty one\n";
+}
+}  // namespace
+
 std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std::span<const char* const> schema,
                                          unsigned mode, uint32_t& error) {
   // Create the file first so that it gets its permission bits (SQLite gives its journal files the
@@ -157,6 +172,7 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std:
     }
     if (failure == ERROR_SUCCESS) break;
     if (failure != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) {
+      if (failure == ERROR_BADDB) ReportDamaged(file);
       error = failure;
       return nullptr;
     }

@@ -258,6 +258,27 @@ TEST_F(PrintTest, AFreeSizeReachesTheStreamsCustomSizeRecord) {
       << decoded.out;
 }
 
+// A record of the right size whose private part is not this driver's (here: garbage after a valid
+// header) prints with the defaults, and says so.
+TEST_F(PrintTest, ASettingsRecordWithoutThisDriversPartIsWarnedAbout) {
+  ASSERT_EQ(RunProgram("marvo", {"settings", "defaults", "-o", Path("good.rec").string()}).exitCode, 0);
+  std::string record;
+  {
+    std::ifstream in(Path("good.rec"), std::ios::binary);
+    record.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_EQ(record.size(), 1208u);
+  for (size_t i = 220; i < record.size(); ++i) record[i] = static_cast<char>(i * 7);  // the private part
+  std::ofstream(Path("garbage.rec"), std::ios::binary) << record;
+  WritePbm(Path("dot.pbm"), {1, 1, {0x80}});
+  const auto printed = Print({"--settings", Path("garbage.rec").string(), Path("dot.pbm").string()}, Path("job.prn"));
+  EXPECT_EQ(printed.exitCode, 0) << printed.err;
+  EXPECT_NE(printed.err.find("garbage.rec: the record holds no settings of this driver"), std::string::npos)
+      << printed.err;
+  const auto good = Print({"--settings", Path("good.rec").string(), Path("dot.pbm").string()}, Path("job2.prn"));
+  EXPECT_EQ(good.err.find("warning"), std::string::npos) << good.err;
+}
+
 TEST_F(PrintTest, JobWithoutOutputFileGoesThroughThePrintersQueue) {
   const auto printed = RunProgram("marvo", {"print", "--resolution", "300", "--document-name", "Queued", MARVO_SAMPLE_PDF});
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
