@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ports/port_table.h"
@@ -288,8 +289,8 @@ TEST_F(Despooler, APrinterSwitchedOffAndOnMidJobFailsTheJobAndKeepsItForTheNextT
 
   ASSERT_EQ(done.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(done.get(), Outcome::Failed);
-  EXPECT_NE(why_.find("job " + std::to_string(id) + " was not printed: the printer on MARVO_SIM: went away in the "
-                      "middle of the job"),
+  EXPECT_NE(why_.find("job " + std::to_string(id) + " was not printed: the printer on " + Utf16ToUtf8(kPort) +
+                      " went away in the middle of the job"),
             std::string::npos)
       << why_;
   EXPECT_NE(why_.find("it stays in the queue (marvo despool sends it again)"), std::string::npos) << why_;
