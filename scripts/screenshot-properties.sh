@@ -8,6 +8,8 @@
 #   basic-changed.png    after typing 3 copies and ticking Collate (Apply enabled, "Untitled")
 #   about.png            the About dialog opened from the page's About button
 #   warning.png          the message box for saving under the factory default's name
+#   layout.png           the Layout page as it opens
+#   layout-4up.png       after choosing 4 pages, a dashed border and Negative (the preview follows)
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,7 +66,18 @@ xdotool key Return
 sleep 0.5
 
 # Closing the box leaves no window focused on a bare X server: a click on an empty spot of the
-# sheet gives it the keyboard again before Escape closes it.
+# sheet gives it the keyboard again.
+click "$sheet" 20 400
+
+# The Layout page (ui/layout/layout_layout.cpp); a drop-down list is chosen from with the keys.
+click "$sheet" 118 27                       # its tab
+shoot "Printing Preferences" layout.png
+choose() { click "$sheet" "$1" "$2"; for ((i = 0; i < $3; ++i)); do xdotool key Down; done; xdotool key Return; sleep 0.5; }
+choose 90 95 2                              # pages per sheet: 4 pages
+choose 90 134 2                             # border: broken line
+click "$sheet" 235 274                      # Negative: the border goes
+shoot "Printing Preferences" layout-4up.png
+
 click "$sheet" 20 400
 xdotool key Escape
 wait $pid

@@ -12,6 +12,7 @@
 #include "ui/layout/layout_page.h"
 #include "ui/module.h"
 #include "ui/sheets/help.h"
+#include "ui/stamp/stamp_page.h"
 #include "ui/sheets/ui_state.h"
 #include "ui/ui_text.h"
 
@@ -28,6 +29,7 @@ struct PageEntry {
 const PageEntry kDocumentPages[] = {
     {u"BASIC_CAPTION", &BasicLayout, &CreateBasicPage},
     {u"LAYOUT_CAPTION", &LayoutLayout, &CreateLayoutPage},
+    {u"STAMP_CAPTION", &StampLayout, &CreateStampPage},
 };
 const std::span<const PageEntry> kDevicePages;
 
