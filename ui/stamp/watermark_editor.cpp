@@ -25,18 +25,18 @@ constexpr dialog::ControlSpec kControls[] = {
     {kNoId, ControlKind::Static, 13, 30, 30, 9, u"STAMP_EDITWM_WM_TEXT"},
     {kEditorText, ControlKind::Edit, 45, 28, 106, 13, {}},
     {kNoId, ControlKind::Group, 7, 52, 150, 104, u"STAMP_EDITWM_FONT_CAPTION"},
-    {kNoId, ControlKind::Static, 13, 66, 48, 9, u"STAMP_EDITWM_WM_FONT"},
-    {kEditorFont, ControlKind::ComboBox, 63, 64, 88, 13, {}},
-    {kNoId, ControlKind::Static, 13, 84, 48, 9, u"STAMP_EDITWM_WM_STYLE"},
-    {kEditorStyle, ControlKind::ComboBox, 63, 82, 88, 13, {}},
-    {kNoId, ControlKind::Static, 13, 102, 48, 9, u"STAMP_EDITWM_FONT_SIZE"},
-    {kEditorSize, ControlKind::Edit, 63, 100, 30, 13, {}},
-    {kEditorSizeArrows, ControlKind::UpDown, 93, 100, 10, 13, {}, 0, kEditorSize},
-    {kNoId, ControlKind::Static, 13, 120, 48, 9, u"STAMP_EDITWM_FONT_CONCENTRATION"},
-    {kEditorDensity, ControlKind::ComboBox, 63, 118, 88, 13, {}},
-    {kNoId, ControlKind::Static, 13, 138, 48, 9, u"STAMP_EDITWM_FONT_ANGLE"},
-    {kEditorAngle, ControlKind::Edit, 63, 136, 30, 13, {}},
-    {kEditorAngleArrows, ControlKind::UpDown, 93, 136, 10, 13, {}, 0, kEditorAngle},
+    {kNoId, ControlKind::Static, 13, 66, 56, 9, u"STAMP_EDITWM_WM_FONT"},
+    {kEditorFont, ControlKind::ComboBox, 71, 64, 80, 13, {}},
+    {kNoId, ControlKind::Static, 13, 84, 56, 9, u"STAMP_EDITWM_WM_STYLE"},
+    {kEditorStyle, ControlKind::ComboBox, 71, 82, 80, 13, {}},
+    {kNoId, ControlKind::Static, 13, 102, 56, 9, u"STAMP_EDITWM_FONT_SIZE"},
+    {kEditorSize, ControlKind::Edit, 71, 100, 30, 13, {}},
+    {kEditorSizeArrows, ControlKind::UpDown, 101, 100, 10, 13, {}, 0, kEditorSize},
+    {kNoId, ControlKind::Static, 13, 120, 56, 9, u"STAMP_EDITWM_FONT_CONCENTRATION"},
+    {kEditorDensity, ControlKind::ComboBox, 71, 118, 80, 13, {}},
+    {kNoId, ControlKind::Static, 13, 138, 56, 9, u"STAMP_EDITWM_FONT_ANGLE"},
+    {kEditorAngle, ControlKind::Edit, 71, 136, 30, 13, {}},
+    {kEditorAngleArrows, ControlKind::UpDown, 101, 136, 10, 13, {}, 0, kEditorAngle},
     {kEditorPreview, ControlKind::Picture, 165, 8, 90, 120, {}},
     {dialog::IDOK, ControlKind::PushButton, 165, 140, 42, 14, u"STAMP_EDITWM_BUT_OK", dialog::kDefault},
     {dialog::IDCANCEL, ControlKind::PushButton, 213, 140, 42, 14, u"STAMP_EDITWM_BUT_CANCEL"},
@@ -64,6 +64,9 @@ class WatermarkEditor : public dialog::DialogLogic {
     dialog.SetTextLimit(kEditorText, kTypedChars);
     dialog.SetText(kEditorText, d_.text);
     for (const std::u16string& family : TrueTypeFamilies()) dialog.AddItem(kEditorFont, family);
+    // A face this computer lacks (the shipped definitions name Arial) is still offered, so the
+    // definition keeps it; the renderer prints it in the font the system substitutes.
+    if (!d_.face.empty() && dialog.FindItem(kEditorFont, d_.face) < 0) dialog.AddItem(kEditorFont, d_.face);
     dialog.Select(kEditorFont, dialog.FindItem(kEditorFont, d_.face));
     for (auto key : kStyles) dialog.AddItem(kEditorStyle, UiText(key));
     dialog.Select(kEditorStyle, std::clamp(d_.style, 0, 3));
