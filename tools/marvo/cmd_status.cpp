@@ -5,6 +5,7 @@
 #include <string>
 
 #include "args.h"
+#include "base/file_io.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "json.h"
@@ -173,6 +174,8 @@ int Run(std::span<const std::string> words) {
     }
     return 0;
   }
+  // Anyone may put something in the shared folder: say what is there instead of showing no status.
+  if (const auto failure = CheckRegularFile(file, FileOrigin::Shared)) return Fail(file.string() + ": " + failure->reason);
   const Status status = ReadStatus(file);
   if (args.Has("--json")) {
     PrintJson(file, status);

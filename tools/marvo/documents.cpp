@@ -4,9 +4,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/file_io.h"
+
 namespace marvo::cli {
 
 bool IsPdf(const std::string& file) {
+  if (CheckRegularFile(file)) return false;  // the image reader says why, without waiting on a FIFO
   std::ifstream in(file, std::ios::binary);
   char magic[5] = {};
   in.read(magic, sizeof magic);
