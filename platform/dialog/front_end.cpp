@@ -26,6 +26,11 @@ Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) {
   return frontEnd->ShowMessageBox(box, owner);
 }
 
+std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog* owner) {
+  FrontEnd* frontEnd = CurrentFrontEnd();
+  return frontEnd ? frontEnd->ChooseOpenFile(spec, owner) : std::nullopt;
+}
+
 std::unique_ptr<FrontEnd> LoadWindowFrontEnd(std::string& error) {
   // Installed beside this library.
   const std::filesystem::path file =

@@ -8,6 +8,7 @@
 //   check ID 0|1         untick or tick a check box; check a radio button (1)
 //   click ID             press a push button
 //   answer ok|cancel|yes|no   the answer to the next message box (else its first button)
+//   file PATH            the file picked in the next file-open dialog (else it is cancelled)
 //   apply | ok | cancel  the sheet's buttons; in a modal dialog ok and cancel press its
 //                        OK and Cancel buttons (cancel also closes one without a Cancel button)
 //   help [ID]            the sheet's Help button, or help on one control
@@ -33,6 +34,7 @@ class ScriptedFrontEnd : public FrontEnd {
   Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) override;
   void RunModal(Dialog& dialog, Dialog* owner) override;
   void RunSheet(PropertySheet& sheet) override;
+  std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog* owner) override;
 
   // "line N: ..." for the first error, empty when the script ran cleanly.
   const std::string& Error() const { return error_; }
@@ -58,6 +60,7 @@ class ScriptedFrontEnd : public FrontEnd {
     int line;
   };
   std::deque<QueuedAnswer> answers_;
+  std::deque<std::filesystem::path> files_;
 };
 
 }  // namespace marvo::dialog
