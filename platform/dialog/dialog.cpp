@@ -15,8 +15,8 @@ bool IsEditField(ControlKind kind) { return kind == ControlKind::Edit || kind ==
 bool IsList(ControlKind kind) {
   return kind == ControlKind::ComboBox || kind == ControlKind::EditableComboBox || kind == ControlKind::ListBox;
 }
-bool Draws(const ControlSpec& spec) {
-  return spec.kind == ControlKind::Picture || (spec.kind == ControlKind::PushButton && (spec.flags & kOwnerDrawn));
+bool Draws(const ControlSpec& desc) {
+  return desc.kind == ControlKind::Picture || (desc.kind == ControlKind::PushButton && (desc.flags & kOwnerDrawn));
 }
 
 }  // namespace
@@ -24,11 +24,11 @@ bool Draws(const ControlSpec& spec) {
 Dialog::Dialog(const DialogLayout& layout, std::unique_ptr<DialogLogic> logic)
     : layout_(layout), logic_(logic ? std::move(logic) : std::make_unique<DialogLogic>()) {
   controls_.reserve(layout.controls.size());
-  for (const ControlSpec& spec : layout.controls) {
+  for (const ControlSpec& desc : layout.controls) {
     Control c;
-    c.spec = spec;
-    c.enabled = !(spec.flags & kDisabled);
-    c.shown = !(spec.flags & kHidden);
+    c.desc = desc;
+    c.enabled = !(desc.flags & kDisabled);
+    c.shown = !(desc.flags & kHidden);
     controls_.push_back(std::move(c));
   }
 }
@@ -43,18 +43,18 @@ void Dialog::SetTitle(std::u16string title) {
 void Dialog::LoadLabels(const std::function<std::u16string(std::u16string_view)>& text) {
   if (!layout_.titleKey.empty()) SetTitle(text(layout_.titleKey));
   for (Control& c : controls_) {
-    if (c.spec.labelKey.empty()) continue;
-    c.text = text(c.spec.labelKey);
-    if (observer_) observer_->ControlChanged(c.spec.id);
+    if (c.desc.labelKey.empty()) continue;
+    c.text = text(c.desc.labelKey);
+    if (observer_) observer_->ControlChanged(c.desc.id);
   }
 }
 
 bool Dialog::Has(int id) const {
-  return id != kNoId && std::any_of(controls_.begin(), controls_.end(), [&](const Control& c) { return c.spec.id == id; });
+  return id != kNoId && std::any_of(controls_.begin(), controls_.end(), [&](const Control& c) { return c.desc.id == id; });
 }
 
 const Control& Dialog::Get(int id) const {
-  const auto it = std::find_if(controls_.begin(), controls_.end(), [&](const Control& c) { return c.spec.id == id; });
+  const auto it = std::find_if(controls_.begin(), controls_.end(), [&](const Control& c) { return c.desc.id == id; });
   if (id == kNoId || it == controls_.end()) {
     throw std::out_of_range("dialog " + std::to_string(Id()) + " has no control " + std::to_string(id));
   }
@@ -78,7 +78,7 @@ void Dialog::SetText(int id, std::u16string_view text) {
   c.text = std::u16string(text);
   Changed(id);
   // Setting an edit's text tells the logic, as typing does; a combo box's field does not.
-  if (c.spec.kind == ControlKind::Edit) Notify(id, Event::Changed);
+  if (c.desc.kind == ControlKind::Edit) Notify(id, Event::Changed);
 }
 
 std::optional<long> Dialog::Number(int id) const {
@@ -107,19 +107,19 @@ void Dialog::SetChecked(int id, bool checked) {
 
 void Dialog::CheckRadio(int id) {
   // The group: the run of radio buttons around this one, from the one that starts it.
-  const auto self = std::find_if(controls_.begin(), controls_.end(), [&](const Control& c) { return c.spec.id == id; });
-  if (self == controls_.end() || self->spec.kind != ControlKind::RadioButton) {
+  const auto self = std::find_if(controls_.begin(), controls_.end(), [&](const Control& c) { return c.desc.id == id; });
+  if (self == controls_.end() || self->desc.kind != ControlKind::RadioButton) {
     SetChecked(id, true);
     return;
   }
   auto first = self;
-  while (!(first->spec.flags & kGroupStart) && first != controls_.begin() &&
-         std::prev(first)->spec.kind == ControlKind::RadioButton) {
+  while (!(first->desc.flags & kGroupStart) && first != controls_.begin() &&
+         std::prev(first)->desc.kind == ControlKind::RadioButton) {
     --first;
   }
-  for (auto it = first; it != controls_.end() && it->spec.kind == ControlKind::RadioButton; ++it) {
-    if (it != first && (it->spec.flags & kGroupStart)) break;
-    SetChecked(it->spec.id, it == self);
+  for (auto it = first; it != controls_.end() && it->desc.kind == ControlKind::RadioButton; ++it) {
+    if (it != first && (it->desc.flags & kGroupStart)) break;
+    SetChecked(it->desc.id, it == self);
   }
 }
 
@@ -175,7 +175,7 @@ intptr_t Dialog::ItemData(int id, int index) const { return Get(id).itemData.at(
 void Dialog::Select(int id, int index) {
   Control& c = Mutable(id);
   c.selection = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
-  if (c.spec.kind == ControlKind::EditableComboBox && c.selection >= 0) c.text = c.items[static_cast<size_t>(index)];
+  if (c.desc.kind == ControlKind::EditableComboBox && c.selection >= 0) c.text = c.items[static_cast<size_t>(index)];
   Changed(id);
 }
 
@@ -200,7 +200,7 @@ void Dialog::Show(int id, bool shown) {
 }
 
 Size Dialog::PixelSizeOf(int id) const {
-  const Rect r = PixelRect(Get(id).spec);
+  const Rect r = PixelRect(Get(id).desc);
   return {r.width, r.height};
 }
 
@@ -238,7 +238,7 @@ void Dialog::Start() {
   started_ = true;
   logic_->OnInit(*this);
   for (const Control& c : controls_) {
-    if (Draws(c.spec)) Redraw(c.spec.id);
+    if (Draws(c.desc)) Redraw(c.desc.id);
   }
 }
 
@@ -249,24 +249,24 @@ bool Dialog::Usable(int id) const {
 }
 
 bool Dialog::UserType(int id, std::u16string_view text) {
-  if (!Usable(id) || !IsEditField(Get(id).spec.kind)) return false;
+  if (!Usable(id) || !IsEditField(Get(id).desc.kind)) return false;
   Control& c = Mutable(id);
   if (c.text == text) return true;
   c.text = std::u16string(text);
-  if (c.spec.kind == ControlKind::EditableComboBox) c.selection = -1;
+  if (c.desc.kind == ControlKind::EditableComboBox) c.selection = -1;
   Changed(id);
   Notify(id, Event::Changed);
   return true;
 }
 
 bool Dialog::UserLeave(int id) {
-  if (!Has(id) || !IsEditField(Get(id).spec.kind)) return false;
+  if (!Has(id) || !IsEditField(Get(id).desc.kind)) return false;
   Notify(id, Event::FocusLost);
   return true;
 }
 
 bool Dialog::UserSelect(int id, int index) {
-  if (!Usable(id) || !IsList(Get(id).spec.kind)) return false;
+  if (!Usable(id) || !IsList(Get(id).desc.kind)) return false;
   if (index < 0 || index >= ItemCount(id)) return false;
   Select(id, index);
   Notify(id, Event::SelectionChanged);
@@ -275,7 +275,7 @@ bool Dialog::UserSelect(int id, int index) {
 
 bool Dialog::UserCheck(int id, bool checked) {
   if (!Usable(id)) return false;
-  const ControlKind kind = Get(id).spec.kind;
+  const ControlKind kind = Get(id).desc.kind;
   if (kind == ControlKind::RadioButton) {
     if (!checked) return false;  // a radio button is unchecked by checking another
     if (Checked(id)) return true;
@@ -291,25 +291,25 @@ bool Dialog::UserCheck(int id, bool checked) {
 }
 
 bool Dialog::UserClick(int id) {
-  if (!Usable(id) || Get(id).spec.kind != ControlKind::PushButton) return false;
+  if (!Usable(id) || Get(id).desc.kind != ControlKind::PushButton) return false;
   Notify(id, Event::Clicked);
   return true;
 }
 
 bool Dialog::UserSpin(int id, int steps) {
-  if (!Usable(id) || Get(id).spec.kind != ControlKind::UpDown) return false;
+  if (!Usable(id) || Get(id).desc.kind != ControlKind::UpDown) return false;
   const Control& c = Get(id);
   // The arrows step the number the edit shows, as the user may have typed over it.
-  const int from = static_cast<int>(Number(c.spec.buddy).value_or(c.value));
+  const int from = static_cast<int>(Number(c.desc.buddy).value_or(c.value));
   const int lo = std::min(c.minimum, c.maximum), hi = std::max(c.minimum, c.maximum);
   const int direction = c.minimum <= c.maximum ? 1 : -1;
   SetPosition(id, std::clamp(from + steps * direction, lo, hi));
-  SetNumber(c.spec.buddy, Position(id));
+  SetNumber(c.desc.buddy, Position(id));
   return true;
 }
 
 bool Dialog::UserScroll(int id, ScrollCode code, int position) {
-  if (!Usable(id) || Get(id).spec.kind != ControlKind::ScrollBar) return false;
+  if (!Usable(id) || Get(id).desc.kind != ControlKind::ScrollBar) return false;
   if (!started_) return true;
   logic_->OnNotify(*this, Notification{id, Event::Scrolled, code, position});
   return true;

@@ -44,7 +44,7 @@ struct Notification {
 };
 
 struct Control {
-  ControlSpec spec;
+  ControlSpec desc;
   std::u16string text;
   int value = 0;                    // check boxes and radio buttons 0/1; up-downs and scroll bars the position
   int minimum = 0, maximum = 100;  // up-downs and scroll bars

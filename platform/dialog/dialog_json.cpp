@@ -32,11 +32,11 @@ std::string_view KindName(ControlKind kind) {
 
 Json ControlJson(const Control& c) {
   Json j;
-  j["kind"] = KindName(c.spec.kind);
+  j["kind"] = KindName(c.desc.kind);
   j["text"] = Utf16ToUtf8(c.text);
   j["enabled"] = c.enabled;
   j["shown"] = c.shown;
-  switch (c.spec.kind) {
+  switch (c.desc.kind) {
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
       j["checked"] = c.value != 0;
@@ -76,7 +76,7 @@ std::string DialogStateJson(Dialog& dialog) {
   if (PropertySheet* sheet = dialog.Sheet()) j["sheet"] = {{"apply", sheet->ApplyEnabled()}};
   Json controls = Json::object();
   for (const Control& c : dialog.Controls()) {
-    if (c.spec.id != kNoId) controls[std::to_string(c.spec.id)] = ControlJson(c);
+    if (c.desc.id != kNoId) controls[std::to_string(c.desc.id)] = ControlJson(c);
   }
   j["controls"] = std::move(controls);
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);

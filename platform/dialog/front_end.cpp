@@ -26,9 +26,9 @@ Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) {
   return frontEnd->ShowMessageBox(box, owner);
 }
 
-std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog* owner) {
+std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& desc, Dialog* owner) {
   FrontEnd* frontEnd = CurrentFrontEnd();
-  return frontEnd ? frontEnd->ChooseOpenFile(spec, owner) : std::nullopt;
+  return frontEnd ? frontEnd->ChooseOpenFile(desc, owner) : std::nullopt;
 }
 
 std::unique_ptr<FrontEnd> LoadWindowFrontEnd(std::string& error) {

@@ -55,7 +55,7 @@ class ScopedFrontEnd {
 // std::logic_error when the program chose no front end.
 Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner = nullptr);
 // The current front end's file-open dialog; nothing without a front end.
-std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog* owner = nullptr);
+std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& desc, Dialog* owner = nullptr);
 
 // The windowed front end, loaded from its own library so that only programs that open windows
 // load the toolkit. Nothing, with `error` saying why, when the library or a display is missing.

@@ -11,17 +11,17 @@ PropertySheet::~PropertySheet() {
   // The dialogs go first: a page's owner may free what its logic uses when the page is released.
   for (auto& page : pages_) page->dialog.reset();
   for (auto& page : pages_) {
-    if (page->spec.callback) page->spec.callback(PageEvent::Released);
+    if (page->desc.callback) page->desc.callback(PageEvent::Released);
   }
 }
 
-uintptr_t PropertySheet::AddPage(PageSpec spec) {
-  if (!spec.layout || !spec.create) return 0;
+uintptr_t PropertySheet::AddPage(PageSpec desc) {
+  if (!desc.layout || !desc.create) return 0;
   auto page = std::make_unique<Page>();
-  page->spec = std::move(spec);
+  page->desc = std::move(desc);
   const auto id = reinterpret_cast<uintptr_t>(page.get());
   pages_.push_back(std::move(page));
-  if (pages_.back()->spec.callback) pages_.back()->spec.callback(PageEvent::Created);
+  if (pages_.back()->desc.callback) pages_.back()->desc.callback(PageEvent::Created);
   return id;
 }
 
@@ -34,7 +34,7 @@ bool PropertySheet::DeletePage(uintptr_t id) {
   pages_.erase(it);
   if (active_ > index || active_ >= pages_.size()) active_ = active_ > 0 ? active_ - 1 : 0;
   page->dialog.reset();
-  if (page->spec.callback) page->spec.callback(PageEvent::Released);
+  if (page->desc.callback) page->desc.callback(PageEvent::Released);
   StateChanged();
   return true;
 }
@@ -42,9 +42,9 @@ bool PropertySheet::DeletePage(uintptr_t id) {
 Dialog& PropertySheet::PageDialog(size_t index) {
   Page& page = *pages_.at(index);
   if (!page.dialog) {
-    page.dialog = std::make_unique<Dialog>(*page.spec.layout, page.spec.create());
+    page.dialog = std::make_unique<Dialog>(*page.desc.layout, page.desc.create());
     page.dialog->SetSheet(this);
-    page.dialog->SetTitle(page.spec.title);
+    page.dialog->SetTitle(page.desc.title);
     page.dialog->Start();
   }
   return *page.dialog;
@@ -132,7 +132,7 @@ bool PropertySheet::ApplyEnabled() const {
   return applyButton_ && std::any_of(pages_.begin(), pages_.end(), [](const auto& page) { return page->changed; });
 }
 
-bool PropertySheet::HelpEnabled() const { return active_ < pages_.size() && pages_[active_]->spec.hasHelp; }
+bool PropertySheet::HelpEnabled() const { return active_ < pages_.size() && pages_[active_]->desc.hasHelp; }
 
 void PropertySheet::PageChanged(Dialog& dialog) {
   for (auto& page : pages_) {

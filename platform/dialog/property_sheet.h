@@ -58,14 +58,14 @@ class PropertySheet {
   bool HasApplyButton() const { return applyButton_; }
   void SetApplyButton(bool shown) { applyButton_ = shown; }
 
-  // Adds a page (its callback hears Created) and returns a number that names it; 0 when the spec
+  // Adds a page (its callback hears Created) and returns a number that names it; 0 when the desc
   // has no layout or no logic.
-  uintptr_t AddPage(PageSpec spec);
+  uintptr_t AddPage(PageSpec desc);
   // Removes a page that was added (its callback hears Released); false for an unknown number.
   bool DeletePage(uintptr_t page);
   size_t PageCount() const { return pages_.size(); }
-  const std::u16string& PageTitle(size_t index) const { return pages_[index]->spec.title; }
-  const DialogLayout& PageLayout(size_t index) const { return *pages_[index]->spec.layout; }
+  const std::u16string& PageTitle(size_t index) const { return pages_[index]->desc.title; }
+  const DialogLayout& PageLayout(size_t index) const { return *pages_[index]->desc.layout; }
   // The page's dialog, made (and initialised) when it is first needed.
   Dialog& PageDialog(size_t index);
 
@@ -100,7 +100,7 @@ class PropertySheet {
 
  private:
   struct Page {
-    PageSpec spec;
+    PageSpec desc;
     std::unique_ptr<Dialog> dialog;
     bool changed = false;
   };

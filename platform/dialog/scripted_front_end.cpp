@@ -141,13 +141,13 @@ bool ScriptedFrontEnd::RunOnDialog(Dialog& dialog, const Action& a) {
     return true;
   }
   const Control& c = dialog.Get(control);
-  const std::string name = KindWord(c.spec.kind) + " " + a.words[0];
+  const std::string name = KindWord(c.desc.kind) + " " + a.words[0];
   if (!c.shown) return Fail(name + " is hidden");
   if (!c.enabled) return Fail(name + " is disabled");
 
   if (a.verb == "set") {
     const std::string& text = a.tail;
-    if (c.spec.kind == ControlKind::ScrollBar) {
+    if (c.desc.kind == ControlKind::ScrollBar) {
       const auto position = ParseNumber(text);
       if (!position) return Fail("a scroll bar is set to a number, not '" + text + "'");
       const int to = static_cast<int>(*position);
@@ -170,7 +170,7 @@ bool ScriptedFrontEnd::RunOnDialog(Dialog& dialog, const Action& a) {
   }
   // check
   if (*number != 0 && *number != 1) return Fail("check takes 0 or 1");
-  if (c.spec.kind == ControlKind::RadioButton && *number == 0) {
+  if (c.desc.kind == ControlKind::RadioButton && *number == 0) {
     return Fail(name + " is unchecked by checking another radio button of its group");
   }
   return dialog.UserCheck(control, *number == 1) || Fail("cannot check " + name);

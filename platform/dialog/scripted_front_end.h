@@ -34,7 +34,7 @@ class ScriptedFrontEnd : public FrontEnd {
   Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) override;
   void RunModal(Dialog& dialog, Dialog* owner) override;
   void RunSheet(PropertySheet& sheet) override;
-  std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog* owner) override;
+  std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& desc, Dialog* owner) override;
 
   // "line N: ..." for the first error, empty when the script ran cleanly.
   const std::string& Error() const { return error_; }

@@ -20,8 +20,8 @@ intptr_t Service(SheetHandle host, uint32_t function, intptr_t arg1, intptr_t ar
   switch (function) {
     case kServiceAddPage: {
       if (!host->sheet) return 0;
-      const auto* spec = reinterpret_cast<const PageSpec*>(arg1);
-      return spec ? static_cast<intptr_t>(host->sheet->AddPage(*spec)) : 0;
+      const auto* desc = reinterpret_cast<const PageSpec*>(arg1);
+      return desc ? static_cast<intptr_t>(host->sheet->AddPage(*desc)) : 0;
     }
     case kServiceDeletePage:
       return host->sheet && host->sheet->DeletePage(static_cast<uintptr_t>(arg1)) ? 1 : 0;

@@ -42,7 +42,7 @@ DialogView::DialogView(Dialog& dialog) : dialog_(dialog) {
   fixed_.set_size_request(size.width, size.height);
   for (const Control& c : dialog.Controls()) {
     Gtk::Widget* widget = Make(c);
-    const Rect r = PixelRect(c.spec);
+    const Rect r = PixelRect(c.desc);
     widget->set_size_request(r.width, r.height);
     fixed_.put(*widget, r.x, r.y);
     widgets_.push_back(widget);
@@ -67,8 +67,8 @@ DialogView::~DialogView() {
 }
 
 Gtk::Widget* DialogView::Make(const Control& c) {
-  const int id = c.spec.id;
-  switch (c.spec.kind) {
+  const int id = c.desc.id;
+  switch (c.desc.kind) {
     case ControlKind::Static: {
       auto* label = Gtk::make_managed<Gtk::Label>();
       label->set_xalign(0);
@@ -105,7 +105,7 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     }
     case ControlKind::ComboBox:
     case ControlKind::EditableComboBox: {
-      const bool editable = c.spec.kind == ControlKind::EditableComboBox;
+      const bool editable = c.desc.kind == ControlKind::EditableComboBox;
       auto* combo = Gtk::make_managed<Gtk::ComboBoxText>(editable);
       connections_.push_back(combo->signal_changed().connect([this, id, combo, editable] {
         if (updating_) return;
@@ -137,14 +137,14 @@ Gtk::Widget* DialogView::Make(const Control& c) {
       check->set_use_underline(true);
       connections_.push_back(check->signal_toggled().connect([this, id, check] {
         if (updating_) return;
-        if (dialog_.Get(id).spec.kind == ControlKind::CheckBox || check->get_active()) {
+        if (dialog_.Get(id).desc.kind == ControlKind::CheckBox || check->get_active()) {
           dialog_.UserCheck(id, check->get_active());
         }
       }));
-      if (c.spec.kind == ControlKind::RadioButton && !(c.spec.flags & kGroupStart) && !widgets_.empty()) {
+      if (c.desc.kind == ControlKind::RadioButton && !(c.desc.flags & kGroupStart) && !widgets_.empty()) {
         // Joins the group of the radio button before it.
         if (auto* previous = dynamic_cast<Gtk::CheckButton*>(widgets_.back());
-            previous && dialog_.Controls()[widgets_.size() - 1].spec.kind == ControlKind::RadioButton) {
+            previous && dialog_.Controls()[widgets_.size() - 1].desc.kind == ControlKind::RadioButton) {
           check->set_group(*previous);
         }
       }
@@ -152,7 +152,7 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     }
     case ControlKind::PushButton: {
       auto* button = Gtk::make_managed<Gtk::Button>();
-      if (c.spec.flags & kOwnerDrawn) {
+      if (c.desc.flags & kOwnerDrawn) {
         auto* picture = Gtk::make_managed<Gtk::DrawingArea>();
         picture->set_draw_func([this, id](const Cairo::RefPtr<Cairo::Context>& cr, int, int) {
           DrawImage(cr, dialog_.Get(id).picture);
@@ -192,7 +192,7 @@ void DialogView::ConnectFocusLeave(Gtk::Widget& widget, int id) {
 void DialogView::ControlChanged(int id) {
   const auto& controls = dialog_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].spec.id == id) Show(i);
+    if (controls[i].desc.id == id) Show(i);
   }
 }
 
@@ -203,7 +203,7 @@ void DialogView::Show(size_t index) {
   widget->set_sensitive(c.enabled);
   widget->set_visible(c.shown);
   const std::string text = Utf16ToUtf8(c.text);
-  switch (c.spec.kind) {
+  switch (c.desc.kind) {
     case ControlKind::Static:
       static_cast<Gtk::Label*>(widget)->set_text_with_mnemonic(MnemonicLabel(c.text));
       break;
@@ -225,7 +225,7 @@ void DialogView::Show(size_t index) {
         shownItems_[index] = c.items;
       }
       if (combo->get_active_row_number() != c.selection) combo->set_active(c.selection);
-      if (c.spec.kind == ControlKind::EditableComboBox) {
+      if (c.desc.kind == ControlKind::EditableComboBox) {
         Gtk::Entry* entry = combo->get_entry();
         if (entry->get_text().raw() != text) entry->set_text(text);
         entry->set_max_length(static_cast<int>(c.textLimit));
@@ -256,7 +256,7 @@ void DialogView::Show(size_t index) {
     }
     case ControlKind::PushButton: {
       auto* button = static_cast<Gtk::Button*>(widget);
-      if (c.spec.flags & kOwnerDrawn) {
+      if (c.desc.flags & kOwnerDrawn) {
         button->set_tooltip_text(text);
         button->get_child()->queue_draw();
       } else {
@@ -281,10 +281,10 @@ void DialogView::Show(size_t index) {
 void DialogView::LinkLabels() {
   const auto& controls = dialog_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
-    const ControlKind kind = controls[i].spec.kind;
+    const ControlKind kind = controls[i].desc.kind;
     if ((kind != ControlKind::Static && kind != ControlKind::Group) || !HasAccessKey(controls[i].text)) continue;
     const auto next = std::find_if(controls.begin() + static_cast<ptrdiff_t>(i) + 1, controls.end(),
-                                   [](const Control& c) { return TakesFocus(c.spec.kind); });
+                                   [](const Control& c) { return TakesFocus(c.desc.kind); });
     if (next == controls.end()) continue;
     Gtk::Widget* target = widgets_[static_cast<size_t>(next - controls.begin())];
     if (auto* combo = dynamic_cast<Gtk::ComboBoxText*>(target); combo && combo->get_has_entry()) target = combo->get_entry();
@@ -297,7 +297,7 @@ void DialogView::LinkLabels() {
 Gtk::Widget* DialogView::DefaultButton() const {
   const auto& controls = dialog_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].spec.kind == ControlKind::PushButton && (controls[i].spec.flags & kDefault)) return widgets_[i];
+    if (controls[i].desc.kind == ControlKind::PushButton && (controls[i].desc.flags & kDefault)) return widgets_[i];
   }
   return nullptr;
 }
@@ -307,7 +307,7 @@ int DialogView::FocusedControl() const {
   const Gtk::Widget* focus = root ? root->get_focus() : nullptr;
   for (; focus; focus = focus->get_parent()) {
     const auto it = std::find(widgets_.begin(), widgets_.end(), focus);
-    if (it != widgets_.end()) return dialog_.Controls()[static_cast<size_t>(it - widgets_.begin())].spec.id;
+    if (it != widgets_.end()) return dialog_.Controls()[static_cast<size_t>(it - widgets_.begin())].desc.id;
   }
   return 0;
 }

@@ -128,8 +128,8 @@ intptr_t Routine(SheetInfo* info, intptr_t param) {
       }
       g_routine->service = info->service;
       g_routine->sheet = info->sheet;
-      const PageSpec spec = LoggedPage(g_routine->pages, kFirstPage, "A");
-      return info->service(info->sheet, kServiceAddPage, reinterpret_cast<intptr_t>(&spec), 0) != 0 ? 1 : -1;
+      const PageSpec desc = LoggedPage(g_routine->pages, kFirstPage, "A");
+      return info->service(info->sheet, kServiceAddPage, reinterpret_cast<intptr_t>(&desc), 0) != 0 ? 1 : -1;
     }
     case kSheetGetHeader:
       reinterpret_cast<SheetHeader*>(param)->flags = g_routine->headerFlags;

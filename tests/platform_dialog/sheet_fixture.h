@@ -86,15 +86,15 @@ class LoggingPage : public PageLogic {
 };
 
 inline PageSpec LoggedPage(PageLog& log, const DialogLayout& layout, std::string name) {
-  PageSpec spec;
-  spec.title = u"Page";
-  spec.layout = &layout;
-  spec.create = [&log, name] { return std::make_unique<LoggingPage>(log, name); };
-  spec.callback = [&log, name](PageEvent e) {
+  PageSpec desc;
+  desc.title = u"Page";
+  desc.layout = &layout;
+  desc.create = [&log, name] { return std::make_unique<LoggingPage>(log, name); };
+  desc.callback = [&log, name](PageEvent e) {
     log.events.push_back(name + (e == PageEvent::Created ? " created" : " released"));
   };
-  spec.hasHelp = true;
-  return spec;
+  desc.hasHelp = true;
+  return desc;
 }
 
 }  // namespace marvo::dialog::test

@@ -73,20 +73,20 @@ int32_t PropSheets(SheetContext& context) {
 
   std::vector<uintptr_t> added;
   for (const PageEntry& page : pages) {
-    dialog::PageSpec spec;
-    spec.title = UiText(page.titleKey);
-    spec.layout = &page.layout();
-    spec.create = [&context, create = page.create] { return create(context); };
-    spec.callback = [&context](dialog::PageEvent event) {
+    dialog::PageSpec desc;
+    desc.title = UiText(page.titleKey);
+    desc.layout = &page.layout();
+    desc.create = [&context, create = page.create] { return create(context); };
+    desc.callback = [&context](dialog::PageEvent event) {
       if (event == dialog::PageEvent::Created) {
         ++context.pageRefs;
       } else {
         PageReleased(context);
       }
     };
-    spec.hasHelp = true;
+    desc.hasHelp = true;
     const intptr_t id = context.pfnComPropSheet(context.hComPropSheet, dialog::kServiceAddPage,
-                                                reinterpret_cast<intptr_t>(&spec), 0);
+                                                reinterpret_cast<intptr_t>(&desc), 0);
     if (id != 0) {
       added.push_back(static_cast<uintptr_t>(id));
       continue;

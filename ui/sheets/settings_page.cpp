@@ -54,7 +54,7 @@ void SettingsPage::Reload(Dialog& dialog) {
     LoadControls(dialog, false);
   }
   for (const auto& c : dialog.Controls()) {
-    if (c.spec.kind == dialog::ControlKind::Picture) dialog.Redraw(c.spec.id);
+    if (c.desc.kind == dialog::ControlKind::Picture) dialog.Redraw(c.desc.id);
   }
 }
 
