@@ -10,8 +10,7 @@
 
 namespace {
 
-int Run(std::span<const std::string> args) {
-  if (!args.empty()) return marvo::cli::Usage("continue");
+int Run() {
   namespace ex = marvo::exchange;
   ex::FileAccess access;
   if (!ex::EnsureFolders() || !access.WriteKey(ex::kButtonEvent, ex::key::kContinueGo, "1")) {
@@ -20,8 +19,10 @@ int Run(std::span<const std::string> args) {
   return 0;
 }
 
-marvo::cli::Registrar reg({"continue", "continue",
+marvo::cli::Action Define(CLI::App&) { return &Run; }
+
+marvo::cli::Registrar reg({"continue",
                            "let a job waiting for the turned pages or a paper mismatch go on (the status monitor's GO)",
-                           &Run});
+                           &Define});
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <iostream>
 #include <variant>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
+#include "options.h"
 #include "print_job.h"
 #include "print_options.h"
 #include "tools/inputs/image_file.h"
@@ -17,17 +17,6 @@
 
 namespace marvo::cli {
 namespace {
-
-constexpr std::string_view kUsage =
-    "print [--printer NAME] [-o FILE] [--document-name TEXT] [--settings FILE] [--paper NAME|CODE]\n"
-    "             [--width 0.1MM --length 0.1MM] [--orientation portrait|landscape] [--resolution 300|600|1200]\n"
-    "             [--copies N] [--collate] [--reverse] [--duplex none|manual|long|short] [--media KIND]\n"
-    "             [--source auto|tray1] [--scale 25-400] [--density 0-4] [--toner-save] [--negative] [--mirror]\n"
-    "             [--rotate180] [--nup 1|2|4|9] [--order right-down|down-right|left-down|down-left]\n"
-    "             [--border none|solid|dashed] [--poster] [--watermark-text TEXT | --watermark-bitmap FILE]\n"
-    "             [--watermark-first-page] [--watermark-at X,Y] [--watermark-font NAME] [--watermark-size PT]\n"
-    "             [--watermark-angle DEG] [--watermark-darkness 20|40|60|80|100]\n"
-    "             [--watermark-style normal|bold|italic|bold-italic] FILE...";
 
 // A document to print: a PDF's pages or one image.
 struct Document {
@@ -87,22 +76,21 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents) 
   return printed > 0 || (SetLastError(ERROR_INVALID_DATA), false);
 }
 
-int Run(std::span<const std::string> words) {
-  auto valued = SettingsValueOptions();
-  valued.insert({"--printer", "-o", "--document-name"});
-  Args args(words, valued, SettingsFlagOptions());
-  if (!args.Error().empty()) {
-    Fail(args.Error());
-    return Usage(kUsage);
-  }
-  if (args.Positional().empty()) return Usage(kUsage);
+struct Options {
+  std::vector<std::string> files;
+  std::string printer = kDefaultPrinter;
+  std::string output;
+  std::string documentName;
+};
 
-  PrinterSession printer(args.Value("--printer").value_or(kDefaultPrinter));
-  const PrintSettings record = BuildSettings(args, printer.Info().driverName, printer.Info().devMode, printer.Papers());
-  const std::vector<Document> documents = OpenDocuments(args.Positional());
-  const std::string output = args.Value("-o").value_or("");
+int Run(const CLI::App& command, const Options& o) {
+  PrinterSession printer(o.printer);
+  const PrintSettings record =
+      BuildSettings(command, printer.Info().driverName, printer.Info().devMode, printer.Papers());
+  const std::vector<Document> documents = OpenDocuments(o.files);
+  const std::string& output = o.output;
   const std::string name =
-      args.Value("--document-name").value_or(std::filesystem::path(args.Positional().front()).filename().string());
+      o.documentName.empty() ? std::filesystem::path(o.files.front()).filename().string() : o.documentName;
 
   auto dc = printer.OpenDevice(record);
   if (!dc->StartDoc(Utf8ToUtf16(name), Utf8ToUtf16(output))) {
@@ -117,13 +105,23 @@ int Run(std::span<const std::string> words) {
   if (output.empty()) {
     std::cerr << "marvo: job " << dc->JobId() << " \"" << name << "\" spooled on " << printer.Name() << '\n';
     return SendToPrinter(printer.Name(), dc->JobId());
-  } else {
-    std::cerr << "marvo: wrote " << output << '\n';
   }
+  std::cerr << "marvo: wrote " << output << '\n';
   return 0;
 }
 
-const Registrar reg({"print", kUsage, "print PDF, PNG, PBM or PGM files on a printer or into a file", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  command.add_option("FILE", o->files, "the documents to print: PDF, PNG, PBM or PGM")->required();
+  AddPrinterOption(command, o->printer);
+  AddOutputOption(command, o->output, "write the job stream into FILE instead of the printer's queue");
+  command.add_option("--document-name", o->documentName, "the job's name (default: the first file's name)")
+      ->type_name("TEXT");
+  AddSettingsOptions(command);
+  return [o, &command] { return Run(command, *o); };
+}
+
+const Registrar reg({"print", "print PDF, PNG, PBM or PGM files on a printer or into a file", &Define});
 
 }  // namespace
 }  // namespace marvo::cli
