@@ -1,8 +1,11 @@
 // Documents on printer handles: StartDocPrinterW to EndDocPrinter/AbortPrinter, the data going to
 // the job's spool file or, for a document with an output file, to a temporary file beside it that
-// takes the output's name only when the document is complete.
+// takes the output's name only when the document is complete. An output that is not a regular
+// file (a FIFO, a terminal, /dev/null, a printer device) is written in place: replacing it would
+// break what it is.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +31,7 @@ struct OpenDocument {
   uint32_t jobId = 0;
   std::string dataFile;  // the spool file, or the temporary file of an output file
   std::string output;    // the output file's final name; empty for a spooled job
+  bool inPlace = false;  // the data goes straight into the output (not a regular file)
   int fd = -1;
   bool inPage = false;
   uint32_t pages = 0;
@@ -123,18 +127,43 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 void Discard(OpenDocument& document) {
   if (document.fd >= 0) ::close(document.fd);
   document.fd = -1;
-  ::unlink(document.dataFile.c_str());
+  if (!document.inPlace) ::unlink(document.dataFile.c_str());
 }
 
-// Opens the document's data file: the spool file named after the job, or a temporary file beside
-// the output file.
-uint32_t OpenDataFile(OpenDocument& document) {
-  if (document.output.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
-    document.dataFile = (platform::KnownFolder(platform::Folder::Spool) / name).string();
-    document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+// The file a path names once symbolic links are followed, so that writing the output replaces
+// the link's target and keeps the link. A dangling link names the file it would point to.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) break;
+    const auto target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+// Opens the spool file named after the job.
+uint32_t OpenSpoolFile(OpenDocument& document) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
+  document.dataFile = (platform::KnownFolder(platform::Folder::Spool) / name).string();
+  document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
+}
+
+// Opens where an output file's data goes: the output itself when it is not a regular file, else a
+// temporary file beside the file it names. Opening a FIFO waits for its reader, so this runs
+// outside the queue's transaction.
+uint32_t OpenOutput(OpenDocument& document) {
+  struct stat target {};
+  if (::stat(document.output.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (S_ISDIR(target.st_mode)) return ERROR_ACCESS_DENIED;
+    document.inPlace = true;
+    document.dataFile = document.output;
+    document.fd = ::open(document.output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   } else {
+    document.output = FollowLinks(document.output).string();
     document.fd = CreateTemporaryBeside(document.output, document.dataFile);
   }
   return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
@@ -151,7 +180,7 @@ void ForgetJob(uint32_t jobId) {
 // output file takes its name, and a cancelled job goes.
 uint32_t FinishDocument(OpenDocument& document) {
   uint32_t closed = ERROR_SUCCESS;
-  if (!document.output.empty() && ::fsync(document.fd) != 0) closed = ErrorOfErrno(errno);
+  if (!document.output.empty() && !document.inPlace && ::fsync(document.fd) != 0) closed = ErrorOfErrno(errno);
   if (::close(document.fd) != 0 && closed == ERROR_SUCCESS) closed = ErrorOfErrno(errno);
   document.fd = -1;
   const uint32_t status = WithJobs(true, [&](sqlite::Database& db) -> uint32_t {
@@ -162,7 +191,9 @@ uint32_t FinishDocument(OpenDocument& document) {
       return cancelled ? ERROR_PRINT_CANCELLED : closed;
     }
     if (!document.output.empty()) {
-      if (std::rename(document.dataFile.c_str(), document.output.c_str()) != 0) return ErrorOfErrno(errno);
+      if (!document.inPlace && std::rename(document.dataFile.c_str(), document.output.c_str()) != 0) {
+        return ErrorOfErrno(errno);
+      }
       DeleteJobRow(db, document.jobId);
       return ERROR_SUCCESS;
     }
@@ -173,7 +204,7 @@ uint32_t FinishDocument(OpenDocument& document) {
   if (status != ERROR_SUCCESS) {
     // Nothing of a failed document stays: its data goes, and so does its job (a failed rename
     // rolled the transaction back with the job still in it).
-    ::unlink(document.dataFile.c_str());
+    if (!document.inPlace) ::unlink(document.dataFile.c_str());
     ForgetJob(document.jobId);
   }
   return status;
@@ -245,11 +276,15 @@ uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
   job.submittedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
+  if (!document->output.empty()) {
+    if (const uint32_t opened = OpenOutput(*document); opened != ERROR_SUCCESS) return RefuseJob(opened);
+  }
   const uint32_t status = WithJobs(true, [&](marvo::sqlite::Database& db) {
     InsertJob(db, job);
     document->jobId = job.id;
-    if (const uint32_t opened = OpenDataFile(*document); opened != ERROR_SUCCESS) return opened;
-    if (document->output.empty()) SetJobSpoolFile(db, job.id, document->dataFile);
+    if (!document->output.empty()) return ERROR_SUCCESS;
+    if (const uint32_t opened = OpenSpoolFile(*document); opened != ERROR_SUCCESS) return opened;
+    SetJobSpoolFile(db, job.id, document->dataFile);
     return ERROR_SUCCESS;
   });
   if (status != ERROR_SUCCESS) {
