@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libjbig-dev jbigkit-bin
   libsqlite3-dev
-  libgs-dev libpng-dev
+  libgs-dev libpng-dev libjpeg-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libusb-1.0-0-dev
   libglib2.0-dev

@@ -87,7 +87,7 @@ TEST_F(LoadImageTest, NamesTheFileInItsErrors) {
   const auto text = root_.Path() / "notes.txt";
   std::ofstream(text) << "hello";
   EXPECT_EQ(LoadImage(text, &error), nullptr);
-  EXPECT_NE(error.find("notes.txt: not a PNG, PBM or PGM image"), std::string::npos) << error;
+  EXPECT_NE(error.find("notes.txt: not a PDF document, nor a PNG, JPEG, PBM or PGM image"), std::string::npos) << error;
   const auto pgm = root_.Path() / "grey.pgm";
   std::ofstream(pgm) << "P2 1 1 255 7";
   const Image image = LoadImage(pgm, &error);

@@ -1,14 +1,21 @@
 // Where marvo print reads and writes: "-" for standard input and output, an output name that leads
 // to a link, a FIFO or a device, lp habits that are not file names, and --pages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+extern char** environ;
+
+#include "support/jpeg_writer.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
 
@@ -97,6 +104,7 @@ TEST_F(FilesTest, DashWritesTheJobToStandardOutputAndReadsTheDocumentFromStandar
   const auto printed = RunProgram("marvo", {"print", "--resolution", "300", "-", "-o", "-"}, MARVO_SAMPLE_PDF);
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
   EXPECT_NE(printed.err.find("marvo: wrote standard output"), std::string::npos) << printed.err;
+  EXPECT_NE(printed.err.find("marvo: standard input: page 4 of 4 rendered"), std::string::npos) << printed.err;
   std::ofstream(Path("from-stdin.prn"), std::ios::binary) << printed.out;
   const auto fromStdin = Pages(Path("from-stdin.prn"), "stdin");
 
@@ -125,6 +133,56 @@ TEST_F(FilesTest, PagesPrintsTheRangesOfTheJob) {
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("--pages 9- selects none of the job's 4 pages"), std::string::npos) << none.err;
   EXPECT_FALSE(fs::exists(Path("none.prn")));
+}
+
+TEST_F(FilesTest, AJpegPrintsAsTheSameGreyImageDoes) {
+  // A black square with a white band: flat areas keep their values through the lossy code.
+  std::vector<uint8_t> grey(64 * 64, 0);
+  std::fill(grey.begin() + 64 * 40, grey.begin() + 64 * 48, 255);
+  const auto jpeg = MakeJpeg(64, 64, false, grey);
+  std::ofstream(Path("square.jpg"), std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+  std::ofstream(Path("square.pgm"), std::ios::binary) << "P5\n64 64\n255\n"
+                                                      << std::string(grey.begin(), grey.end());
+  for (const char* name : {"square.jpg", "square.pgm"}) {
+    const auto printed = RunProgram("marvo", {"print", "--resolution", "300", Path(name).string(), "-o",
+                                              Path(std::string(name) + ".prn").string()});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  }
+  const auto fromJpeg = Pages(Path("square.jpg.prn"), "jpg");
+  ASSERT_EQ(fromJpeg.size(), 1u);
+  EXPECT_TRUE(fromJpeg == Pages(Path("square.pgm.prn"), "pgm")) << "the JPEG prints another page";
+}
+
+// Ctrl-C once the first page is rendered: no output, no partial file and no job are left.
+TEST_F(FilesTest, AnInterruptLeavesNoFileAndNoJob) {
+  for (const bool toFile : {true, false}) {
+    SCOPED_TRACE(toFile ? "into a file" : "into the queue");
+    std::vector<std::string> args = {BinPath("marvo"), "print", "--resolution", "1200", MARVO_SAMPLE_PDF};
+    if (toFile) args.insert(args.end(), {"-o", Path("job.prn").string()});
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string err = Path("err.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 600 && Contents(err).find("page 1 of 4 rendered") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << Contents(err);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT) << Contents(err);
+    EXPECT_NE(Contents(err).find("interrupted; nothing was printed"), std::string::npos) << Contents(err);
+    EXPECT_FALSE(fs::exists(Path("job.prn")));
+    ExpectNoPartialFiles();
+    const auto jobs = RunProgram("marvo", {"jobs", "--json"});
+    EXPECT_NE(jobs.out.find("\"jobs\": []"), std::string::npos) << jobs.out;
+  }
 }
 
 TEST_F(FilesTest, WhatIsNotAFileNameOrAFileIsRefusedWithTheReason) {

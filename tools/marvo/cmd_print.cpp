@@ -1,4 +1,4 @@
-// marvo print: prints documents (PDF, PNG, PBM, PGM) on a printer through the application device
+// marvo print: prints documents (PDF, PNG, JPEG, PBM, PGM) on a printer through the application device
 // context, into the printer's queue or straight into a file. "-" reads a document from standard
 // input or writes the job stream to standard output.
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
+#include "interrupt.h"
 #include "options.h"
 #include "page_ranges.h"
 #include "print_job.h"
@@ -30,7 +31,7 @@ namespace {
 
 // A document to print: a PDF's pages or one image.
 struct Document {
-  std::string file;
+  std::string file;  // as the user knows it, for messages
   std::variant<std::shared_ptr<inputs::PdfDocument>, inputs::Image> content;
 
   int Pages() const {
@@ -69,15 +70,16 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& names, const
       SaveStandardInput(file);
     }
     CheckReadable(file);
+    const std::string shown = name == kStandardInput ? "standard input" : file;
     std::string error;
     if (IsPdf(file)) {
       auto pdf = inputs::PdfDocument::Open(file, &error);
       if (!pdf) throw std::runtime_error(error);
-      documents.push_back({file, std::move(pdf)});
+      documents.push_back({shown, std::move(pdf)});
     } else {
       auto image = inputs::LoadImage(file, &error);
       if (!image) throw std::runtime_error(error);
-      documents.push_back({file, std::move(image)});
+      documents.push_back({shown, std::move(image)});
     }
   }
   return documents;
@@ -145,13 +147,18 @@ int Run(const CLI::App& command, const Options& o) {
                            : first == kStandardInput ? std::string("stdin")
                                                      : std::filesystem::path(first).filename().string();
 
+  CatchInterrupts();
   auto dc = printer.OpenDevice(record);
   if (!dc->StartDoc(Utf8ToUtf16(name), Utf8ToUtf16(o.output.empty() ? "" : output.File()))) {
     return Fail("cannot start the job on \"" + printer.Name() + "\": " + LastErrorText());
   }
-  if (!PrintPages(*dc, documents, selected)) {
+  if (!PrintPages(*dc, documents, selected) || Interrupted()) {
     const std::string why = LastErrorText();
     dc->AbortDoc();
+    if (const int signal = Interrupted()) {
+      Fail("interrupted; nothing was printed");
+      return 128 + signal;
+    }
     return Fail("printing \"" + name + "\" failed: " + why + "; nothing was printed");
   }
   if (!dc->EndDoc()) return Fail("printing \"" + name + "\" failed: " + LastErrorText() + "; nothing was printed");
@@ -169,7 +176,8 @@ int Run(const CLI::App& command, const Options& o) {
 
 Action Define(CLI::App& command) {
   auto o = std::make_shared<Options>();
-  command.add_option("FILE", o->files, "the documents to print: PDF, PNG, PBM or PGM; - reads standard input")
+  command
+      .add_option("FILE", o->files, "the documents to print: PDF, PNG, JPEG, PBM or PGM; - reads standard input")
       ->required();
   command.add_option("--pages", o->pages, "print only these pages of the job, e.g. 1-3,7 or 5-")
       ->type_name("LIST")
@@ -188,7 +196,7 @@ Action Define(CLI::App& command) {
   return [o, &command] { return Run(command, *o); };
 }
 
-const Registrar reg({"print", "print PDF, PNG, PBM or PGM files on a printer or into a file", &Define});
+const Registrar reg({"print", "print PDF, PNG, JPEG, PBM or PGM files on a printer or into a file", &Define});
 
 }  // namespace
 }  // namespace marvo::cli
