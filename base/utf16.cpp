@@ -76,6 +76,8 @@ std::u16string Utf8ToUtf16(std::string_view in) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view utf8) { return Utf16ToUtf8(Utf8ToUtf16(utf8)) == utf8; }
+
 std::string Utf16ToUtf8(std::u16string_view in) {
   std::string out;
   out.reserve(in.size());

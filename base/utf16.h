@@ -14,6 +14,8 @@ using WCHAR = char16_t;
 std::u16string Utf8ToUtf16(std::string_view utf8);
 // UTF-16 -> UTF-8. Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Whether the bytes are well-formed UTF-8 (outside text that is refused rather than repaired).
+bool IsValidUtf8(std::string_view utf8);
 
 // The text of a fixed, zero-terminated array: up to the first zero, or the whole array.
 std::u16string_view FixedText(std::span<const WCHAR> field);

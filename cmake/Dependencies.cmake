@@ -3,7 +3,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
-# Command lines and JSON output of the programs.
+# Command lines and JSON output of the programs (and of the dialogs' scripted front end).
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 
@@ -13,19 +13,21 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+# The windowed front end of the dialogs.
+pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-4.0)
 
-# JBIG-KIT ships no pkg-config file.
-find_path(JBIG_INCLUDE_DIR jbig.h REQUIRED)
-find_library(JBIG_LIBRARY NAMES jbig REQUIRED)
-add_library(jbig::jbig UNKNOWN IMPORTED)
-set_target_properties(jbig::jbig PROPERTIES
-  IMPORTED_LOCATION ${JBIG_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${JBIG_INCLUDE_DIR})
+# An imported target for a library that ships no pkg-config file, found by its header and its
+# library file (the cache entries <prefix>_INCLUDE_DIR and <prefix>_LIBRARY may point elsewhere).
+function(marvo_import_library target prefix header library)
+  find_path(${prefix}_INCLUDE_DIR ${header} REQUIRED)
+  find_library(${prefix}_LIBRARY NAMES ${library} REQUIRED)
+  add_library(${target} UNKNOWN IMPORTED)
+  set_target_properties(${target} PROPERTIES
+    IMPORTED_LOCATION ${${prefix}_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${${prefix}_INCLUDE_DIR})
+endfunction()
 
-# Ghostscript's library ships no pkg-config file either.
-find_path(GS_INCLUDE_DIR ghostscript/iapi.h REQUIRED)
-find_library(GS_LIBRARY NAMES gs REQUIRED)
-add_library(ghostscript::gs UNKNOWN IMPORTED)
-set_target_properties(ghostscript::gs PROPERTIES
-  IMPORTED_LOCATION ${GS_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${GS_INCLUDE_DIR})
+# JBIG-KIT, Ghostscript's library and (Debian's) CUPS ship no pkg-config file.
+marvo_import_library(jbig::jbig JBIG jbig.h jbig)
+marvo_import_library(ghostscript::gs GS ghostscript/iapi.h gs)
+marvo_import_library(cups::cups CUPS cups/cups.h cups)

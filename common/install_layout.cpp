@@ -13,7 +13,7 @@ using platform::KnownFolder;
 
 namespace {
 
-enum class Kind { Library, Program, Data };
+enum class Kind { Library, Program, Data, BuiltData };
 
 struct Entry {
   std::string_view fileName;
@@ -35,9 +35,11 @@ Entry EntryOf(Deliverable deliverable) {
     case Deliverable::Autorun: return {"autorun", Kind::Program};
     case Deliverable::MarvoCommand: return {"marvo", Kind::Program};
     case Deliverable::PrinterSimulator: return {"marvo-printer-sim", Kind::Program};
+    case Deliverable::CupsFilter: return {"marvo-cups-filter", Kind::Program};
+    case Deliverable::CupsBackend: return {"marvo-cups-backend", Kind::Program};
     case Deliverable::Firmware: return {"Marvofw.bin", Kind::Data};
     case Deliverable::MarvouiTexts: return {"Marvoui.dat", Kind::Data};
-    case Deliverable::MarvouiHelp: return {"Marvoui.chm", Kind::Data};
+    case Deliverable::MarvouiHelp: return {"Marvoui-help", Kind::BuiltData};
     case Deliverable::MarvosmTexts: return {"Marvosm.dat", Kind::Data};
     case Deliverable::UnSetupTexts: return {"unsetup.dat", Kind::Data};
   }
@@ -57,7 +59,9 @@ std::vector<fs::path> InstalledFolders(Deliverable deliverable) {
     case Deliverable::Marvouis:
     case Deliverable::Firmware: return {KnownFolder(Folder::System)};
     case Deliverable::MarvoCommand:
-    case Deliverable::PrinterSimulator: return {ProductProgramFolder()};
+    case Deliverable::PrinterSimulator:
+    case Deliverable::CupsFilter:
+    case Deliverable::CupsBackend: return {ProductProgramFolder()};
     case Deliverable::MarvouiTexts:
     case Deliverable::MarvouiHelp: return {LanguageFolder() / kUiData, platform::DriverVersionFolder()};
     case Deliverable::MarvosmTexts: return {LanguageFolder() / kSmData, SystemDataFolder() / kSmData};
@@ -89,7 +93,8 @@ std::optional<fs::path> BuildTreeFile(Deliverable deliverable) {
   const Entry entry = EntryOf(deliverable);
   const auto tree = entry.kind == Kind::Data ? std::nullopt : BuildTree();
   if (!tree) return std::nullopt;
-  return *tree / (entry.kind == Kind::Program ? "bin" : "lib") / entry.fileName;
+  const char* folder = entry.kind == Kind::Program ? "bin" : entry.kind == Kind::Library ? "lib" : "share";
+  return *tree / folder / entry.fileName;
 }
 
 std::optional<fs::path> Locate(Deliverable deliverable, std::string* looked) {
@@ -98,7 +103,7 @@ std::optional<fs::path> Locate(Deliverable deliverable, std::string* looked) {
   std::string tried;
   for (const fs::path& place : places) {
     std::error_code error;
-    if (fs::is_regular_file(place, error)) return place;
+    if (fs::exists(place, error)) return place;
     tried += (tried.empty() ? "" : ", ") + place.string();
   }
   if (looked) *looked = tried;
@@ -117,6 +122,10 @@ std::optional<platform::ResourceLibrary> LoadMarvorc() {
 }
 
 fs::path SharedDataFolder() { return JoinWinPath(KnownFolder(Folder::CommonAppData), "Olvane\\Marvo"); }
+fs::path SharedDataFolder(const fs::path& root) {
+  return JoinWinPath(platform::KnownFolderBelow(root, Folder::CommonAppData), "Olvane\\Marvo");
+}
+fs::path PrintServiceRoot() { return platform::MachineRoot() / "cups"; }
 fs::path LanguageFolder() { return JoinWinPath(KnownFolder(Folder::Windows), "Olvane\\Marvo"); }
 fs::path SystemDataFolder() { return JoinWinPath(KnownFolder(Folder::System), "Olvane\\Marvo"); }
 fs::path ProductProgramFolder() { return JoinWinPath(KnownFolder(Folder::ProgramFiles), "Olvane\\Marvo"); }

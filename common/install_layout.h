@@ -14,7 +14,7 @@
 //   all users' application data + "\Olvane\Marvo" (SharedDataFolder): the files the modules share
 //     (status exchange file, settings command file, watermark list)
 //   Program Files + "\Olvane\Marvo" (ProductProgramFolder): the Linux front ends (the marvo command,
-//     the printer simulator)
+//     the printer simulator, the CUPS filter and backend)
 // The installer program, the launcher and the uninstaller run from the installation medium or the
 // build tree; the uninstaller is also installed.
 #include <filesystem>
@@ -43,12 +43,14 @@ enum class Deliverable {
   Autorun,           // the launcher
   MarvoCommand,      // the marvo command
   PrinterSimulator,  // marvo-printer-sim
+  CupsFilter,        // marvo-cups-filter, linked into CUPS's filters as "marvo"
+  CupsBackend,       // marvo-cups-backend, linked into CUPS's backends as "marvo"
   // Data.
-  Firmware,      // "Marvofw.bin"
-  MarvouiTexts,  // "Marvoui.dat", the settings pages' text table
-  MarvouiHelp,   // "Marvoui.chm", the settings pages' help
-  MarvosmTexts,  // "Marvosm.dat" in "SMData", the status monitor's text table
-  UnSetupTexts,  // "unsetup.dat" in "UnSetupData", the uninstaller's text table
+  Firmware,       // "Marvofw.bin"
+  MarvouiTexts,   // "Marvoui.dat", the settings pages' text table
+  MarvouiHelp,    // "Marvoui-help", the settings pages' help pages (a folder, built into share/)
+  MarvosmTexts,   // "Marvosm.dat" in "SMData", the status monitor's text table
+  UnSetupTexts,   // "unsetup.dat" in "UnSetupData", the uninstaller's text table
 };
 
 // The file's name as built and installed: "libMarvodr.so", "Marvosm", "Marvoui.dat".
@@ -58,10 +60,10 @@ std::string_view FileName(Deliverable deliverable);
 // first; empty for what is not installed (the installer program and the launcher).
 std::vector<std::filesystem::path> InstalledFiles(Deliverable deliverable);
 // The file in the tree the calling code was built into (bin/ or lib/ beside the folder of the
-// program or library it runs in); nothing when it runs from an installed place, or for data that
-// is not built.
+// program or library it runs in, share/ for data the build makes); nothing when it runs from an
+// installed place, or for data that is not built.
 std::optional<std::filesystem::path> BuildTreeFile(Deliverable deliverable);
-// The first of the installed files, then the build tree's, that exists. Nothing when none does,
+// The first of the installed files (or folders), then the build tree's, that exists. Nothing when none does,
 // with the places looked at in *looked ("a, b").
 std::optional<std::filesystem::path> Locate(Deliverable deliverable, std::string* looked = nullptr);
 // The file to start or load: Locate's answer, else the first installed place, so that a failure to
@@ -75,12 +77,18 @@ std::optional<platform::ResourceLibrary> LoadMarvorc();
 
 // The folders of the product's own data.
 std::filesystem::path SharedDataFolder();      // all users' application data + "\Olvane\Marvo"
+// The same folder below another root (that of the print service), without creating anything.
+std::filesystem::path SharedDataFolder(const std::filesystem::path& root);
 std::filesystem::path LanguageFolder();        // Windows folder + "\Olvane\Marvo"
 std::filesystem::path SystemDataFolder();      // system folder + "\Olvane\Marvo"
 std::filesystem::path ProductProgramFolder();  // Program Files + "\Olvane\Marvo"
+// The root the CUPS print service keeps its own files below (its spooler, registry and shared
+// data folder): the folder "cups" below the machine's root, owned by CUPS's user, whoever asks.
+std::filesystem::path PrintServiceRoot();
 // The files the modules share, in SharedDataFolder().
 inline constexpr std::string_view kExchangeFile = "Marvosm.dat";  // the status exchange file
 inline constexpr std::string_view kSettingsCommandFile = "MarvoSettings.dat";
+inline constexpr std::u16string_view kSettingsCommandSection = u"Settings Command";  // its one section
 inline constexpr std::string_view kWatermarkListFile = "Marvowm.dat";
 // The language folder's subfolders, below LanguageFolder() and (the last two) SystemDataFolder().
 inline constexpr std::string_view kUiData = "UIData";

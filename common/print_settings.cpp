@@ -11,8 +11,9 @@
 namespace marvo {
 namespace {
 
-// Puts every private value the record may carry from outside back into its range.
-void ClampPrivate(PrivateSettings& p) {
+}  // namespace
+
+void ClampPrivateSettings(PrivateSettings& p) {
   for (LeU32* flag : {&p.reverseOrder, &p.watermarkPlacement, &p.watermarkKind, &p.poster, &p.duplexLayout,
                       &p.tonerSave, &p.negative, &p.mirror, &p.rotate180, &p.feedEdge}) {
     if (*flag > 1) *flag = 0;
@@ -28,6 +29,8 @@ void ClampPrivate(PrivateSettings& p) {
   if (p.borderStyle > 2) p.borderStyle = 0;
   if (p.density < 0 || p.density > 4) p.density = 2;
 }
+
+namespace {
 
 // Takes the public fields that `in` carries (by its dmFields) into `cur`, each checked.
 void MergePublic(DevMode& cur, const DevMode& in) {
@@ -223,7 +226,7 @@ bool MergeSettings(PrintSettings& current, std::optional<std::span<const uint8_t
   PrintSettings scratch = current;
   if (!ConvertCopy(*incoming, BytesOf(scratch))) return false;
   if (scratch.priv.signature == kPrivateSignature) current.priv = scratch.priv;
-  ClampPrivate(current.priv);
+  ClampPrivateSettings(current.priv);
   MergePublic(current.dm, scratch.dm);
   return true;
 }

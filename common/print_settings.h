@@ -259,6 +259,10 @@ std::optional<size_t> ConvertCopy(std::span<const uint8_t> in, std::span<uint8_t
 // False when nothing was copied (the buffer too small for the result included).
 bool CopyOut(const PrintSettings& current, std::optional<std::span<const uint8_t>> shape, std::span<uint8_t> out);
 
+// Puts every private value a record may carry from outside back into its range (the checks
+// MergeSettings makes of a private part it takes).
+void ClampPrivateSettings(PrivateSettings& p);
+
 // Merges a record that comes in from outside (an application's, a job's, a stored default) into
 // `current`: public fields as its dmFields names them, the private part only when it is this
 // driver's, then every private value put back in range. An absent `incoming` changes nothing.

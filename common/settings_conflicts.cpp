@@ -11,26 +11,37 @@ bool AnyDuplex(const DevMode& dm) { return dm.dmDuplex == kManualDuplex || dm.dm
 
 }  // namespace
 
-std::optional<SettingsConflict> FindConflict(const PrintSettings& record) {
+bool Holds(SettingsConflict conflict, const PrintSettings& record) {
   const DevMode& dm = record.dm;
   const PrivateSettings& p = record.priv;
   const bool nup = p.pagesPerSheet != 1;
   const bool poster = p.poster == 1;
   const bool layout = p.duplexLayout == 1;
   const bool scaled = dm.dmScale != 100;
-  if (poster && AnyDuplex(dm)) return SettingsConflict::PosterWithDuplex;
-  if (dm.dmDuplex == kManualDuplex && (dm.dmMediaType == kMediaThick || dm.dmMediaType == kMediaTransparency)) {
-    return SettingsConflict::DuplexWithMedium;
+  switch (conflict) {
+    case SettingsConflict::PosterWithDuplex: return poster && AnyDuplex(dm);
+    case SettingsConflict::DuplexWithMedium:
+      return dm.dmDuplex == kManualDuplex && (dm.dmMediaType == kMediaThick || dm.dmMediaType == kMediaTransparency);
+    case SettingsConflict::PosterWithWatermark:
+      return poster && (!p.textWatermark.name.Text().empty() || !p.bitmapWatermarkPath.Text().empty());
+    case SettingsConflict::NupWithPosterOrLayout: return nup && (layout || poster);
+    case SettingsConflict::NupWithScale: return nup && scaled;
+    case SettingsConflict::PosterWithDuplexLayout: return poster && layout;
+    case SettingsConflict::PosterWithScale: return poster && scaled;
+    case SettingsConflict::DuplexLayoutWithScale: return layout && scaled;
+    case SettingsConflict::DuplexLayoutWithoutDuplex: return layout && dm.dmDuplex != 2 && dm.dmDuplex != 3;
   }
-  if (poster && (!p.textWatermark.name.Text().empty() || !p.bitmapWatermarkPath.Text().empty())) {
-    return SettingsConflict::PosterWithWatermark;
+  return false;
+}
+
+std::optional<SettingsConflict> FindConflict(const PrintSettings& record) {
+  for (SettingsConflict c :
+       {SettingsConflict::PosterWithDuplex, SettingsConflict::DuplexWithMedium, SettingsConflict::PosterWithWatermark,
+        SettingsConflict::NupWithPosterOrLayout, SettingsConflict::NupWithScale,
+        SettingsConflict::PosterWithDuplexLayout, SettingsConflict::PosterWithScale,
+        SettingsConflict::DuplexLayoutWithScale, SettingsConflict::DuplexLayoutWithoutDuplex}) {
+    if (Holds(c, record)) return c;
   }
-  if (nup && (layout || poster)) return SettingsConflict::NupWithPosterOrLayout;
-  if (nup && scaled) return SettingsConflict::NupWithScale;
-  if (poster && layout) return SettingsConflict::PosterWithDuplexLayout;
-  if (poster && scaled) return SettingsConflict::PosterWithScale;
-  if (layout && scaled) return SettingsConflict::DuplexLayoutWithScale;
-  if (layout && dm.dmDuplex != 2 && dm.dmDuplex != 3) return SettingsConflict::DuplexLayoutWithoutDuplex;
   return std::nullopt;
 }
 

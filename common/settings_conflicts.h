@@ -20,6 +20,8 @@ enum class SettingsConflict {
   DuplexLayoutWithoutDuplex // duplex layout without two-sided printing
 };
 
+// Whether the record holds this conflict.
+bool Holds(SettingsConflict conflict, const PrintSettings& record);
 // The first conflict the record holds, or nothing when its settings go together.
 std::optional<SettingsConflict> FindConflict(const PrintSettings& record);
 // What the conflict is, in a sentence for the user.

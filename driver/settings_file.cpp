@@ -9,7 +9,7 @@
 namespace marvo::driver {
 
 namespace {
-constexpr std::u16string_view kSection = u"Settings Command";
+constexpr std::u16string_view kSection = install::kSettingsCommandSection;
 }
 
 std::filesystem::path SettingsFilePath() { return install::SharedDataFolder() / install::kSettingsCommandFile; }

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 void ResourceLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
 
-ResourceLibrary::ResourceLibrary(void* handle, ResourceStringEntry strings)
-    : handle_(handle), strings_(strings) {}
+ResourceLibrary::ResourceLibrary(void* handle, ResourceStringEntry strings, ResourceBitmapEntry bitmaps)
+    : handle_(handle), strings_(strings), bitmaps_(bitmaps) {}
 
 std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& file) {
   std::error_code error;
@@ -33,7 +33,8 @@ std::optional<ResourceLibrary> ResourceLibrary::Load(const fs::path& file) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return std::nullopt;
   }
-  return ResourceLibrary(handle, strings);
+  auto bitmaps = reinterpret_cast<ResourceBitmapEntry>(dlsym(handle, kResourceBitmapEntryName));
+  return ResourceLibrary(handle, strings, bitmaps);
 }
 
 std::optional<std::u16string> ResourceLibrary::String(uint32_t id, size_t size) const {
@@ -51,6 +52,16 @@ size_t ResourceLibrary::LoadString(uint32_t id, std::span<char16_t> out) const {
   const std::u16string text = String(id, out.size()).value_or(u"");
   SetFixedText(out, text);
   return text.size();
+}
+
+std::optional<std::span<const uint8_t>> ResourceLibrary::Bitmap(uint32_t id) const {
+  size_t size = 0;
+  const uint8_t* png = bitmaps_ ? bitmaps_(id, &size) : nullptr;
+  if (!png || size == 0) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return std::nullopt;
+  }
+  return std::span<const uint8_t>(png, size);
 }
 
 }  // namespace marvo::platform

@@ -13,7 +13,10 @@ packages=(
   libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev
+  libcups2-dev cups-daemon cups-client cups-filters
+  libgtkmm-4.0-dev nlohmann-json3-dev adwaita-icon-theme
+  xvfb xauth xdotool imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.

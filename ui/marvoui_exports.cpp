@@ -1,4 +1,5 @@
-// The entry points of libMarvoui.so, with C linkage: the load entry and the text lookup.
+// The entry points of libMarvoui.so, with C linkage: the load entry, the text lookup and the
+// property sheets.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -6,9 +7,11 @@
 
 #include "base/entry_guard.h"
 #include "base/last_error.h"
+#include "common/sheet_context.h"
 #include "common/text_table.h"
 #include "module.h"
 #include "platform/module_file.h"
+#include "ui/sheets/prop_sheets.h"
 
 #define MARVOUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -43,6 +46,16 @@ MARVOUI_EXPORT uint32_t GetValueFromDatFile(const char16_t* section, const char1
     return static_cast<uint32_t>(
         marvo::text::Lookup(marvo::text::MarvouiTexts(), section, key, defaultText ? defaultText : u"", buffer));
   });
+}
+
+// Adds the settings pages for the context (the document pages, or the device page for device
+// sheets) through the host's service routine. Non-zero on success; 0 with the last error set.
+MARVOUI_EXPORT int32_t UI_PropSheets(marvo::SheetContext* context) {
+  if (!marvo::IsValidContext(context)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return marvo::GuardEntry<int32_t>(0, [&] { return marvo::ui::PropSheets(*context); });
 }
 
 namespace {

@@ -1,8 +1,7 @@
 // Documents on printer handles: StartDocPrinterW to EndDocPrinter/AbortPrinter, the data going to
 // the job's spool file or, for a document with an output file, to a temporary file beside it that
-// takes the output's name only when the document is complete. An output that is not a regular
-// file (a FIFO, a terminal, /dev/null, a printer device) is written in place: replacing it would
-// break what it is.
+// takes the output's name only when the document is complete. An output that is not a regular file
+// (a pipe to the next program, a terminal, a device node) is written in place as the data comes.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -31,7 +30,8 @@ struct OpenDocument {
   uint32_t jobId = 0;
   std::string dataFile;  // the spool file, or the temporary file of an output file
   std::string output;    // the output file's final name; empty for a spooled job
-  bool inPlace = false;  // the data goes straight into the output (not a regular file)
+  bool inPlace = false;  // the output is written directly (it is no regular file)
+  int givenFd = -1;      // the caller's descriptor the output goes to, when there is one
   int fd = -1;
   bool inPage = false;
   uint32_t pages = 0;
@@ -152,12 +152,16 @@ uint32_t OpenSpoolFile(OpenDocument& document) {
   return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
 }
 
-// Opens where an output file's data goes: the output itself when it is not a regular file, else a
-// temporary file beside the file it names. Opening a FIFO waits for its reader, so this runs
-// outside the queue's transaction.
+// Opens where an output's data goes: the caller's descriptor, the output itself when it is not a
+// regular file, else a temporary file beside the file it names. Opening a FIFO waits for its
+// reader, so this runs outside the queue's transaction.
 uint32_t OpenOutput(OpenDocument& document) {
   struct stat target {};
-  if (::stat(document.output.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+  if (document.givenFd >= 0) {
+    document.inPlace = true;
+    document.dataFile = document.output;
+    document.fd = ::fcntl(document.givenFd, F_DUPFD_CLOEXEC, 0);
+  } else if (::stat(document.output.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
     if (S_ISDIR(target.st_mode)) return ERROR_ACCESS_DENIED;
     document.inPlace = true;
     document.dataFile = document.output;
@@ -247,18 +251,19 @@ bool NoDocument(HANDLE printer) {
   return Report(FindPrinterHandle(printer) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
 }
 
-}  // namespace
-
-uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
-  if (level != 1) return RefuseJob(ERROR_INVALID_LEVEL);
-  const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(info);
+// Starts a document on the handle: to its spool file, to the output file it names or, with a
+// descriptor, to that.
+uint32_t StartDocument(HANDLE printer, const DOC_INFO_1W* doc, int descriptor) {
   if (!doc || !doc->pDocName) return RefuseJob(ERROR_INVALID_PARAMETER);
   const auto printerInfo = GetPrinterInfo2(printer);  // checks the handle
   if (!printerInfo) return 0;
   if (DocumentOf(printer)) return RefuseJob(ERROR_BUSY);
 
   auto document = std::make_shared<OpenDocument>();
-  if (doc->pOutputFile && *doc->pOutputFile) {
+  if (descriptor >= 0) {
+    document->givenFd = descriptor;
+    document->output = "/dev/fd/" + std::to_string(descriptor);
+  } else if (doc->pOutputFile && *doc->pOutputFile) {
     document->output = std::filesystem::absolute(marvo::Utf16ToUtf8(doc->pOutputFile)).string();
   }
   JobInfo job;
@@ -299,6 +304,20 @@ uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
   Discard(*document);
   ForgetJob(job.id);
   return RefuseJob(ERROR_BUSY);
+}
+
+}  // namespace
+
+uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
+  if (level != 1) return RefuseJob(ERROR_INVALID_LEVEL);
+  return StartDocument(printer, reinterpret_cast<const DOC_INFO_1W*>(info), -1);
+}
+
+uint32_t marvo::spooler::StartDocOnDescriptor(HANDLE printer, std::u16string_view docName, int fd) {
+  if (fd < 0) return RefuseJob(ERROR_INVALID_PARAMETER);
+  std::u16string name(docName), datatype = u"RAW";
+  const DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
+  return StartDocument(printer, &doc, fd);
 }
 
 bool StartPagePrinter(HANDLE printer) {

@@ -109,6 +109,16 @@ struct PRINTER_INFO_2W {
   uint32_t AveragePPM;
 };
 
+// Level 7: the printer's entry in the directory service.
+struct PRINTER_INFO_7W {
+  char16_t* pszObjectGUID;
+  uint32_t dwAction;
+};
+constexpr uint32_t DSPRINT_PUBLISH = 1;
+constexpr uint32_t DSPRINT_UPDATE = 2;
+constexpr uint32_t DSPRINT_UNPUBLISH = 4;
+constexpr uint32_t DSPRINT_REPUBLISH = 8;
+
 struct DRIVER_INFO_1W {
   char16_t* pName;
 };
@@ -157,7 +167,9 @@ bool GetPrinterW(HANDLE printer, uint32_t level, uint8_t* buffer, uint32_t size,
 // SetPrinterW level 2 (info is a PRINTER_INFO_2W; command 0): replaces the printer's information;
 // null strings keep the current text, a null pDevMode keeps the stored settings record, the
 // status and job fields are not written, and a different pPrinterName (renaming) is not supported
-// (ERROR_NOT_SUPPORTED). Level 0: command
+// (ERROR_NOT_SUPPORTED). Level 7 (a PRINTER_INFO_7W) updates the printer's directory entry: no
+// printer is published here, so it only checks the action and the handle's administer access.
+// Level 0: command
 // PRINTER_CONTROL_PAUSE / _RESUME (info null) or PRINTER_CONTROL_SET_STATUS (info points to the new
 // status, a uint32_t).
 bool SetPrinterW(HANDLE printer, uint32_t level, uint8_t* info, uint32_t command);
@@ -407,6 +419,11 @@ std::optional<JobInfo> GetJob(HANDLE printer, uint32_t jobId);
 // True when the document open on the handle belongs to a cancelled job (the engine's abort check
 // for jobs written through it); false without one.
 bool JobCancelled(HANDLE printer);
+// A document whose data goes to the open descriptor `fd` as it is written (a pipe to the program
+// that sends the job on), for programs that render jobs for another print system: like
+// StartDocPrinterW with an output file, but nothing is renamed and the descriptor stays the
+// caller's. The job id, or 0 with the last error set.
+uint32_t StartDocOnDescriptor(HANDLE printer, std::u16string_view docName, int fd);
 // A word for a job's status bits: "deleting", "paused", "error", "spooling", "printing",
 // "printed" or "spooled" (complete and waiting to print), in that order of precedence.
 std::string_view JobStatusText(uint32_t status);

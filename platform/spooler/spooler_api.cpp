@@ -143,6 +143,17 @@ bool SetPrinterW(HANDLE printer, uint32_t level, uint8_t* info, uint32_t command
         return Report(ERROR_INVALID_PARAMETER);
     }
   }
+  if (level == 7) {
+    // No directory service here: a printer is never published, so there is nothing to update,
+    // but the caller must still be allowed to change the printer.
+    const auto* directory = reinterpret_cast<const PRINTER_INFO_7W*>(info);
+    const uint32_t action = directory ? directory->dwAction : 0;
+    if (command != 0 || (action != DSPRINT_PUBLISH && action != DSPRINT_UPDATE && action != DSPRINT_UNPUBLISH &&
+                         action != DSPRINT_REPUBLISH)) {
+      return Report(ERROR_INVALID_PARAMETER);
+    }
+    return Report(WithPrinter(printer, true, false, [](auto&, auto, const auto&) -> uint32_t { return ERROR_SUCCESS; }));
+  }
   if (level != 2) return Report(ERROR_INVALID_LEVEL);
   if (!info || command != 0) return Report(ERROR_INVALID_PARAMETER);
   const auto& in = *reinterpret_cast<const PRINTER_INFO_2W*>(info);

@@ -93,8 +93,14 @@ TEST_F(SpoolerTest, SettingLevelTwoChangesWhatWasGivenAndKeepsTheRest) {
   EXPECT_EQ(GetPrinterInfo2(printer)->status, PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_PAUSED);
   ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
   EXPECT_EQ(GetPrinterInfo2(printer)->status, PRINTER_STATUS_PAPER_OUT);
-  EXPECT_FALSE(SetPrinterW(printer, 7, buffer.data(), 0));
+  EXPECT_FALSE(SetPrinterW(printer, 5, buffer.data(), 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+  // Level 7: nothing is published here, so an update only checks the action.
+  PRINTER_INFO_7W directory{nullptr, DSPRINT_UPDATE};
+  EXPECT_TRUE(SetPrinterW(printer, 7, reinterpret_cast<uint8_t*>(&directory), 0));
+  directory.dwAction = 3;
+  EXPECT_FALSE(SetPrinterW(printer, 7, reinterpret_cast<uint8_t*>(&directory), 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   ClosePrinter(printer);
 }
 

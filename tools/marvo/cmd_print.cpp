@@ -1,114 +1,39 @@
 // marvo print: prints documents (PDF, PNG, JPEG, PBM, PGM) on a printer through the application device
 // context, into the printer's queue or straight into a file. "-" reads a document from standard
 // input or writes the job stream to standard output.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <variant>
 
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
+#include "documents.h"
 #include "interrupt.h"
 #include "options.h"
 #include "page_ranges.h"
 #include "print_job.h"
 #include "print_options.h"
 #include "std_streams.h"
-#include "tools/inputs/image_file.h"
-#include "tools/inputs/pdf_document.h"
 
 namespace marvo::cli {
 namespace {
 
-// A document to print: a PDF's pages or one image.
-struct Document {
-  std::string file;  // as the user knows it, for messages
-  std::variant<std::shared_ptr<inputs::PdfDocument>, inputs::Image> content;
-
-  int Pages() const {
-    const auto* pdf = std::get_if<std::shared_ptr<inputs::PdfDocument>>(&content);
-    return pdf ? (*pdf)->Pages() : 1;
-  }
-};
-
 constexpr char kStandardInput[] = "-";
-
-bool IsPdf(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  char magic[5] = {};
-  in.read(magic, sizeof magic);
-  return in && std::string_view(magic, sizeof magic) == "%PDF-";
-}
-
-// Throws, with the system's reason, when the file cannot be read as a document.
-void CheckReadable(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
-  const int error = errno;
-  if (fd >= 0) ::close(fd);
-  if (fd < 0 || S_ISDIR(info.st_mode)) throw std::runtime_error(file + ": " + std::strerror(error));
-}
 
 // Every document opens before anything prints, so a bad file stops the job before it starts.
 // Standard input is kept in the scratch folder first: the document readers seek.
-std::vector<Document> OpenDocuments(const std::vector<std::string>& names, const ScratchFolder& scratch) {
-  std::vector<Document> documents;
-  for (const std::string& name : names) {
-    std::string file = name;
-    if (name == kStandardInput) {
-      file = (scratch.Path() / "stdin").string();
-      SaveStandardInput(file);
-    }
-    CheckReadable(file);
-    const std::string shown = name == kStandardInput ? "standard input" : file;
-    std::string error;
-    if (IsPdf(file)) {
-      auto pdf = inputs::PdfDocument::Open(file, &error);
-      if (!pdf) throw std::runtime_error(error);
-      documents.push_back({shown, std::move(pdf)});
-    } else {
-      auto image = inputs::LoadImage(file, &error);
-      if (!image) throw std::runtime_error(error);
-      documents.push_back({shown, std::move(image)});
-    }
+std::vector<Document> OpenNamedDocuments(const std::vector<std::string>& names, const ScratchFolder& scratch) {
+  std::vector<std::string> files = names;
+  const auto input = std::find(files.begin(), files.end(), kStandardInput);
+  if (input != files.end()) {
+    *input = (scratch.Path() / "stdin").string();
+    SaveStandardInput(*input);
   }
+  std::vector<Document> documents = OpenDocuments(files);
+  if (input != files.end()) documents[input - files.begin()].file = "standard input";
   return documents;
-}
-
-// Prints the documents' pages that `selected` names, counted through the whole job; false (the
-// last error set) when a page fails.
-bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageRanges& selected) {
-  const GDIINFO& caps = dc.Caps();
-  const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX),
-                                        static_cast<double>(caps.ulLogPixelsY), caps.ptlPhysOffset};
-  SetLastError(ERROR_SUCCESS);  // a failure's reason is its own, not an earlier call's
-  int number = 0;
-  for (const Document& document : documents) {
-    for (int i = 0; i < document.Pages(); ++i) {
-      if (!selected.Contains(++number)) continue;
-      if (!dc.StartPage()) return false;
-      if (const auto* pdf = std::get_if<std::shared_ptr<inputs::PdfDocument>>(&document.content)) {
-        if (!dc.Record((*pdf)->PageCommand(i, placement))) return false;
-      } else {
-        // An image prints one pixel a dot, its top-left corner at the printable area's.
-        const auto& image = std::get<inputs::Image>(document.content);
-        if (!dc.DrawImage(image, RECTL{0, 0, image->Width(), image->Height()})) return false;
-      }
-      if (!dc.EndPage()) return false;
-      std::cerr << "marvo: " << document.file << ": page " << i + 1 << " of " << document.Pages() << " rendered\n";
-    }
-  }
-  return true;
 }
 
 // The pages of the job that --pages selects; throws when it selects none of them.
@@ -138,7 +63,7 @@ int Run(const CLI::App& command, const Options& o) {
   const PrintSettings record =
       BuildSettings(command, printer.Info().driverName, printer.Info().devMode, printer.Papers());
   const ScratchFolder scratch;
-  const std::vector<Document> documents = OpenDocuments(o.files, scratch);
+  const std::vector<Document> documents = OpenNamedDocuments(o.files, scratch);
   const PageRanges selected = o.pages.empty() ? PageRanges() : *PageRanges::Parse(o.pages);
   CheckSelection(documents, selected, o.pages);
   const JobOutput output(o.output);
@@ -152,7 +77,11 @@ int Run(const CLI::App& command, const Options& o) {
   if (!dc->StartDoc(Utf8ToUtf16(name), Utf8ToUtf16(o.output.empty() ? "" : output.File()))) {
     return Fail("cannot start the job on \"" + printer.Name() + "\": " + LastErrorText());
   }
-  if (!PrintPages(*dc, documents, selected) || Interrupted()) {
+  const auto rendered = [](const Document& document, int page, int pages) {
+    std::cerr << "marvo: " << document.file << ": page " << page << " of " << pages << " rendered\n";
+  };
+  const auto wanted = [&selected](int page) { return selected.Contains(page); };
+  if (!PrintPages(*dc, documents, rendered, wanted) || Interrupted()) {
     const std::string why = LastErrorText();
     dc->AbortDoc();
     if (const int signal = Interrupted()) {

@@ -17,7 +17,7 @@ namespace {
 // Minutes and the sleep time codes the renderer turns back into them.
 constexpr std::pair<long, int> kSleepTimes[] = {{0, 5}, {3, 6}, {5, 2}, {15, 3}, {30, 4}};
 
-constexpr std::u16string_view kSection = u"Settings Command";
+constexpr std::u16string_view kSection = install::kSettingsCommandSection;
 
 struct Options {
   std::string printer = kDefaultPrinter;

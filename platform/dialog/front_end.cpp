@@ -1,0 +1,51 @@
+#include "platform/dialog/front_end.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include "base/utf16.h"
+#include "platform/dialog/window_front_end.h"
+#include "platform/module_file.h"
+
+namespace marvo::dialog {
+namespace {
+
+std::atomic<FrontEnd*> g_frontEnd{nullptr};
+
+}  // namespace
+
+FrontEnd* CurrentFrontEnd() { return g_frontEnd.load(); }
+void SetFrontEnd(FrontEnd* frontEnd) { g_frontEnd.store(frontEnd); }
+
+Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) {
+  FrontEnd* frontEnd = CurrentFrontEnd();
+  if (!frontEnd) throw std::logic_error("no front end shows the message box \"" + Utf16ToUtf8(box.caption) + "\"");
+  return frontEnd->ShowMessageBox(box, owner);
+}
+
+std::unique_ptr<FrontEnd> LoadWindowFrontEnd(std::string& error) {
+  // Installed beside this library.
+  const std::filesystem::path file =
+      platform::ModuleFile(reinterpret_cast<const void*>(&CurrentFrontEnd)).parent_path() / kWindowFrontEndLibrary;
+  // The library stays loaded for the life of the process: the toolkit cannot be unloaded.
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!library) {
+    const char* why = dlerror();
+    error = "cannot load the window front end " + file.string() + (why ? std::string(": ") + why : "");
+    return nullptr;
+  }
+  auto create = reinterpret_cast<CreateWindowFrontEnd>(dlsym(library, kCreateWindowFrontEndName));
+  if (!create) {
+    error = file.string() + " is not the window front end";
+    return nullptr;
+  }
+  char why[512] = "";
+  std::unique_ptr<FrontEnd> frontEnd(create(why, sizeof why));
+  if (!frontEnd) error = why;
+  return frontEnd;
+}
+
+}  // namespace marvo::dialog

@@ -1,0 +1,51 @@
+#pragma once
+// The front end that shows this process's dialogs: windows a person clicks (the GTK front end) or a
+// script that acts for one (the scripted front end). A program chooses one before it opens dialogs;
+// message boxes, modal dialogs and property sheets go to it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/dialog/message_box.h"
+
+namespace marvo::dialog {
+
+class Dialog;
+class PropertySheet;
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Shows the box (over `owner` when there is one) and returns the answer.
+  virtual Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) = 0;
+  // Shows the dialog until its logic ends it (Dialog::EndDialog).
+  virtual void RunModal(Dialog& dialog, Dialog* owner) = 0;
+  // Shows the sheet until the user closes it (OK, Cancel or the window's close button).
+  virtual void RunSheet(PropertySheet& sheet) = 0;
+};
+
+// The process's front end, or null when the program chose none.
+FrontEnd* CurrentFrontEnd();
+void SetFrontEnd(FrontEnd* frontEnd);
+
+// Makes a front end current while it lives.
+class ScopedFrontEnd {
+ public:
+  explicit ScopedFrontEnd(FrontEnd& frontEnd) : previous_(CurrentFrontEnd()) { SetFrontEnd(&frontEnd); }
+  ~ScopedFrontEnd() { SetFrontEnd(previous_); }
+  ScopedFrontEnd(const ScopedFrontEnd&) = delete;
+  ScopedFrontEnd& operator=(const ScopedFrontEnd&) = delete;
+
+ private:
+  FrontEnd* previous_;
+};
+
+// Shows a message box on the current front end (over `owner` when there is one). Throws
+// std::logic_error when the program chose no front end.
+Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner = nullptr);
+
+// The windowed front end, loaded from its own library so that only programs that open windows
+// load the toolkit. Nothing, with `error` saying why, when the library or a display is missing.
+std::unique_ptr<FrontEnd> LoadWindowFrontEnd(std::string& error);
+
+}  // namespace marvo::dialog

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Takes screenshots (PNG) of the settings windows as a person sees them, for looking at the GTK
+# front end: the document sheets open in a private root on a virtual X server (Xvfb) and are
+# clicked through with xdotool.
+#   scripts/screenshot-properties.sh [BUILD_DIR] [OUT_DIR]
+# writes into OUT_DIR (default BUILD_DIR/screenshots):
+#   basic.png            the Basic page as it opens
+#   basic-changed.png    after typing 3 copies and ticking Collate (Apply enabled, "Untitled")
+#   about.png            the About dialog opened from the page's About button
+#   warning.png          the message box for saving under the factory default's name
+# Needs xvfb-run, xdotool and ImageMagick's import.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+out=${2:-$build/screenshots}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "screenshot-properties: $tool is missing" >&2; exit 1; }
+done
+# shellcheck source=lib/test-root.sh
+source "$here/lib/test-root.sh"
+new_test_root "$build"
+
+timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" <<'SESSION'
+set -euo pipefail
+build=$1 out=$2
+"$build/bin/marvo" properties --out "$MARVO_ROOT/out.bin" &
+pid=$!
+sheet=$(timeout 20 xdotool search --sync --name "Printing Preferences" | head -1)
+sleep 1
+
+# Clicks at a point of a window, in pixels from its top left corner.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
+# Waits for a window whose title matches, and shoots it.
+shoot() {
+  local window
+  window=$(timeout 20 xdotool search --sync --name "$1" | tail -1)
+  sleep 0.7
+  import -window "$window" "$out/$2"
+  echo "$out/$2"
+}
+
+shoot "Printing Preferences" basic.png
+
+# The pages sit 10 pixels right of and 46 below the window's corner; the places below are the
+# Basic page's layout in dialog units (ui/basic/basic_layout.cpp) turned into pixels.
+xdotool key --window "$sheet" alt+c ctrl+a
+xdotool type --window "$sheet" 3
+click "$sheet" 42 195                       # the Collate check box
+shoot "Printing Preferences" basic-changed.png
+
+click "$sheet" 292 238                      # the About button
+shoot "^About$" about.png
+xdotool key Return                          # its OK button
+sleep 0.5
+
+click "$sheet" 120 338                      # the name of the current settings
+xdotool key ctrl+a
+xdotool type "factory default"
+click "$sheet" 317 338                      # Save
+shoot "^Current settings$" warning.png
+xdotool key Return
+sleep 0.5
+
+# Closing the box leaves no window focused on a bare X server: a click on an empty spot of the
+# sheet gives it the keyboard again before Escape closes it.
+click "$sheet" 20 400
+xdotool key Escape
+wait $pid
+SESSION

@@ -1,0 +1,144 @@
+// The rules every page follows: the conflicts checked at each moment and their messages, help by
+// context number, and the library refusing to add pages it cannot serve.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "base/last_error.h"
+#include "common/install_layout.h"
+#include "platform/known_folders.h"
+#include "ui/basic/basic_page.h"
+#include "ui/named_settings/named_settings_panel.h"
+#include "ui/sheets/conflict_rules.h"
+#include "ui/sheets/help.h"
+#include "ui/sheets/settings_page.h"
+#include "ui/ui_text.h"
+#include "ui_pages/sheet_fixture.h"
+
+namespace marvo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using C = SettingsConflict;
+
+PrintSettings Settings(const std::function<void(PrintSettings&)>& edit) {
+  PrintSettings r;
+  InitDefaults(r, u"", true);
+  edit(r);
+  return r;
+}
+
+TEST(ConflictRules, EachMomentChecksItsConflictsInItsOrder) {
+  const auto posterDuplexScaled = Settings([](PrintSettings& r) {
+    r.priv.poster = 1;
+    r.dm.dmDuplex = 5;
+    r.dm.dmScale = 80;
+  });
+  const auto nupScaledLayout = Settings([](PrintSettings& r) {
+    r.priv.pagesPerSheet = 4;
+    r.dm.dmScale = 80;
+  });
+  const auto thickDuplex = Settings([](PrintSettings& r) {
+    r.dm.dmDuplex = 5;
+    r.dm.dmMediaType = 257;
+  });
+  const auto layoutOnly = Settings([](PrintSettings& r) { r.priv.duplexLayout = 1; });
+  const auto posterWatermark = Settings([](PrintSettings& r) {
+    r.priv.poster = 1;
+    r.priv.textWatermark.name.Set(u"Draft");
+  });
+  const struct {
+    CheckPoint point;
+    const PrintSettings& record;
+    std::optional<C> conflict;
+  } cases[] = {
+      {CheckPoint::DuplexTicked, posterDuplexScaled, C::PosterWithDuplex},
+      {CheckPoint::DuplexTicked, thickDuplex, C::DuplexWithMedium},
+      {CheckPoint::MediumChanged, posterDuplexScaled, std::nullopt},
+      {CheckPoint::MediumChanged, thickDuplex, C::DuplexWithMedium},
+      {CheckPoint::PosterChosen, posterWatermark, C::PosterWithWatermark},
+      {CheckPoint::WatermarkChosen, posterDuplexScaled, std::nullopt},
+      // Leaving the Layout page: N-up before poster, the poster's duplex before its scale.
+      {CheckPoint::LeavingLayout, nupScaledLayout, C::NupWithScale},
+      {CheckPoint::LeavingLayout, posterDuplexScaled, C::PosterWithDuplex},
+      {CheckPoint::LeavingLayout, layoutOnly, C::DuplexLayoutWithoutDuplex},
+      {CheckPoint::LeavingPaper, layoutOnly, C::DuplexLayoutWithoutDuplex},
+      {CheckPoint::LeavingPaper, nupScaledLayout, std::nullopt},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ConflictAt(cases[i].point, cases[i].record), cases[i].conflict) << i;
+  }
+}
+
+class SheetRules : public test::SheetTest {};
+
+TEST_F(SheetRules, LayoutConflictsUseTheResourceLibrarysMessagesOthersTheTextTable) {
+  const auto marvorc = install::LoadMarvorc();
+  ASSERT_TRUE(marvorc);
+  const auto scale = ConflictMessage(C::NupWithScale, *marvorc);
+  EXPECT_EQ(scale.caption, marvorc->String(2008, 64));
+  EXPECT_EQ(scale.text, marvorc->String(2011, 256));
+  EXPECT_EQ(ConflictMessage(C::DuplexLayoutWithoutDuplex, *marvorc).text, marvorc->String(2023, 256));
+  const auto duplex = ConflictMessage(C::PosterWithDuplex, *marvorc);
+  EXPECT_EQ(duplex.caption, u"Settings conflict");
+  EXPECT_EQ(duplex.text, u"Poster printing conflict with manual duplex printing");
+}
+
+TEST_F(SheetRules, HelpOpensThePageOfTheContextNumberInTheBrowser) {
+  // A help folder with a page for the Basic page's named settings, and a browser that notes what it opens.
+  const fs::path help = install::InstalledFiles(install::Deliverable::MarvouiHelp).front();
+  fs::create_directories(help);
+  std::ofstream(help / "index.html") << "index";
+  std::ofstream(help / "2001.html") << "named settings";
+  const fs::path bin = root_.Path() / "bin";
+  const fs::path opened = root_.Path() / "opened";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> " << opened << "\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  setenv("PATH", (bin.string() + ":" + getenv("PATH")).c_str(), 1);
+
+  Show([](dialog::PropertySheet& sheet) {
+    sheet.ActiveDialog().UserHelp(521);  // the named-settings combo box: 2001
+    sheet.ActiveDialog().UserHelp(110);  // no page of its own: the index
+    sheet.Help();                        // the page: 500, no page either
+    sheet.Cancel();
+  });
+  std::string lines;
+  for (int i = 0; i < 100 && std::count(lines.begin(), lines.end(), '\n') < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(opened);
+    lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(lines.find("/Marvoui-help/2001.html\n"), std::string::npos) << lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
+  EXPECT_EQ(HelpPage(help, 500), help / "index.html");
+}
+
+TEST(HelpPages, EveryControlOfTheBasicPageHasItsTopic) {
+  const fs::path help = *install::BuildTreeFile(install::Deliverable::MarvouiHelp);
+  ASSERT_TRUE(fs::is_regular_file(help / "index.html"));
+  EXPECT_TRUE(fs::is_regular_file(help / "500.html"));
+  for (const auto& c : BasicLayout().controls) {
+    if (c.id == dialog::kNoId || c.kind == dialog::ControlKind::Group) continue;
+    const int context = NamedSettingsPanel::Owns(c.id) ? 2001 : c.id == kPagePreview ? 2000 : c.id;
+    EXPECT_TRUE(fs::is_regular_file(help / (std::to_string(context) + ".html"))) << c.id;
+  }
+}
+
+TEST_F(SheetRules, NoPagesWithoutTheResourceLibraryOrForSheetsNotBuilt) {
+  fs::remove(platform::KnownFolder(platform::Folder::PrinterDriver) / "3" / "libMarvorc.so");
+  EXPECT_EQ(Show([](dialog::PropertySheet&) { ADD_FAILURE() << "no sheet is shown"; }), dialog::kSheetError);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(Context().uiState, nullptr);
+  InstallMarvorc();
+  Context().mode = kSheetDevice;
+  EXPECT_EQ(Show([](dialog::PropertySheet&) { ADD_FAILURE() << "no sheet is shown"; }), dialog::kSheetError);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+}
+
+}  // namespace
+}  // namespace marvo::ui
