@@ -53,17 +53,8 @@ std::map<std::string, std::string> QueueDefaults() {
   return cups::PpdDefaults(in);
 }
 
-// The settings record of the job's option words, read by the same options `marvo print` takes.
 PrintSettings JobSettings(const cli::PrinterSession& printer, const std::vector<std::string>& words) {
-  CLI::App options("the job's settings", "marvo-cups-filter");
-  cli::AddSettingsOptions(options);
-  std::vector<std::string> reversed(words.rbegin(), words.rend());  // CLI11 takes them last first
-  try {
-    options.parse(reversed);
-  } catch (const CLI::ParseError& e) {
-    throw std::runtime_error(e.what());
-  }
-  return cli::BuildSettings(options, printer.Info().driverName, printer.Info().devMode, printer.Papers());
+  return cli::BuildSettings(words, printer.Info().driverName, printer.Info().devMode, printer.Papers());
 }
 
 void PagePrinted(int page, const PrintSettings& record) {

@@ -255,4 +255,17 @@ PrintSettings BuildSettings(const CLI::App& args, std::u16string_view driverName
   return record;
 }
 
+PrintSettings BuildSettings(const std::vector<std::string>& words, std::u16string_view driverName,
+                            std::span<const uint8_t> printerDefault, const std::vector<PaperEntry>& papers) {
+  CLI::App options("the job's settings");
+  AddSettingsOptions(options);
+  std::vector<std::string> reversed(words.rbegin(), words.rend());  // CLI11 takes them last first
+  try {
+    options.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw std::runtime_error(e.what());
+  }
+  return BuildSettings(options, driverName, printerDefault, papers);
+}
+
 }  // namespace marvo::cli

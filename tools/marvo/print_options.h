@@ -22,4 +22,9 @@ void AddSettingsOptions(CLI::App& command);
 PrintSettings BuildSettings(const CLI::App& args, std::u16string_view driverName, std::span<const uint8_t> printerDefault,
                             const std::vector<PaperEntry>& papers);
 
+// The same record from option words as another front end gathers them ({"--paper", "A4",
+// "--collate"}), read by the same options; a word they do not take throws std::runtime_error too.
+PrintSettings BuildSettings(const std::vector<std::string>& words, std::u16string_view driverName,
+                            std::span<const uint8_t> printerDefault, const std::vector<PaperEntry>& papers);
+
 }  // namespace marvo::cli
