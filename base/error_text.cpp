@@ -25,6 +25,7 @@ constexpr auto kWords = std::to_array<Entry>({
     {ERROR_WRITE_FAULT, "the data could not be written"},
     {ERROR_READ_FAULT, "the data could not be read"},
     {ERROR_GEN_FAILURE, "the device or the program failed"},
+    {ERROR_LOCK_VIOLATION, "another process holds the file's lock"},
     {ERROR_NOT_SUPPORTED, "the request is not supported"},
     {ERROR_PRINT_CANCELLED, "the job was cancelled"},
     {ERROR_INVALID_PARAMETER, "a parameter is not valid"},
@@ -40,6 +41,7 @@ constexpr auto kWords = std::to_array<Entry>({
     {ERROR_ALREADY_EXISTS, "it already exists"},
     {ERROR_BAD_EXE_FORMAT, "the library cannot be loaded"},
     {ERROR_FILENAME_EXCED_RANGE, "the path is too long"},
+    {ERROR_FILE_TOO_LARGE, "the file is too large"},
     {ERROR_PIPE_BUSY, "the pipe is busy"},
     {ERROR_NO_DATA, "the pipe is being closed"},
     {ERROR_PIPE_NOT_CONNECTED, "nothing is connected to the pipe"},
@@ -62,6 +64,7 @@ constexpr auto kWords = std::to_array<Entry>({
     {ERROR_RESOURCE_NAME_NOT_FOUND, "the text is not in the library"},
     {ERROR_NOT_ENOUGH_QUOTA, "the receiver's queue is full"},
     {ERROR_PRINTER_DELETED, "the printer was deleted"},
+    {ERROR_CANT_ACCESS_FILE, "it is not a regular file (a link, a folder, a pipe or a device)"},
     {ERROR_PRINTER_DRIVER_IN_USE, "the printer's driver is in use"},
     {ERROR_INVALID_PRINT_MONITOR, "the language monitor is not valid"},
 });

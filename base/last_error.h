@@ -14,6 +14,7 @@ constexpr uint32_t ERROR_INVALID_DATA = 13;
 constexpr uint32_t ERROR_WRITE_FAULT = 29;
 constexpr uint32_t ERROR_READ_FAULT = 30;
 constexpr uint32_t ERROR_GEN_FAILURE = 31;
+constexpr uint32_t ERROR_LOCK_VIOLATION = 33;
 constexpr uint32_t ERROR_NOT_SUPPORTED = 50;
 constexpr uint32_t ERROR_PRINT_CANCELLED = 63;
 constexpr uint32_t ERROR_DISK_FULL = 112;
@@ -53,6 +54,8 @@ constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr uint32_t ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr uint32_t ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr uint32_t ERROR_NOT_ENOUGH_QUOTA = 1816;
+constexpr uint32_t ERROR_FILE_TOO_LARGE = 223;
+constexpr uint32_t ERROR_CANT_ACCESS_FILE = 1920;
 
 void SetLastError(uint32_t code);
 uint32_t GetLastError();

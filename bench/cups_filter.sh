@@ -7,11 +7,12 @@
 # Needs ghostscript, printer-driver-foo2zjs and hyperfine (scripts/install-deps.sh with
 # MARVO_BENCH_DEPS=1).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo=$(realpath "$(dirname "$0")/..")
+cd "$repo"
 build=$(realpath "${1:-build}")
 shift || true
 docs=("$@")
-[ ${#docs[@]} -gt 0 ] || docs=("$(dirname "$0")/../../shared/bench/doc.pdf")
+[ ${#docs[@]} -gt 0 ] || docs=("$repo/../shared/bench/doc.pdf")
 for tool in gs foo2zjs hyperfine "$build/bin/marvo" "$build/bin/marvo-cups-filter"; do
   command -v "$tool" >/dev/null || { echo "cups_filter: $tool is missing" >&2; exit 1; }
 done

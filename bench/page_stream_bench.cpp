@@ -1,21 +1,27 @@
 // A4 pages at 600 and 1200 dpi through the band pipeline (accumulation, JBIG, job stream writer),
-// side by side with JBIG-KIT encoding the same bitmap directly, and the landscape path's strip
-// transposition on its own. Figures: pages per second and MB/s of raw 1-bit raster.
+// the same bitmaps encoded straight from memory by our JBIG encoder and by JBIG-KIT's side by side
+// (with a closing table of the speed-up per page), and the landscape path's strip transposition on
+// its own. Figures: pages per second and MB/s of raw 1-bit raster.
+//   build/bin/page_stream_bench --benchmark_filter=Encode --benchmark_repetitions=5
+// MARVO_BENCH_PAGES=DIR adds every binary PBM page in DIR to the encoders' pages, for example the
+// pages `marvo decode JOB --pages DIR` writes from a printed document.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
-extern "C" {
-#include <jbig.h>
-}
-
 #include "driver/band_pipeline.h"
+#include "driver/jbig_encoders.h"
 #include "driver/job_stream_writer.h"
 #include "driver/transpose.h"
 
@@ -176,26 +182,38 @@ void BM_LandscapePipeline(benchmark::State& state) {
   state.counters["stream bytes/page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
 
-void DiscardOutput(unsigned char*, size_t len, void* total) { *static_cast<size_t*>(total) += len; }
-
-// JBIG-KIT on the same bitmap with the same options, straight from memory.
-void BM_JbigKitDirect(benchmark::State& state) {
-  const int dpi = static_cast<int>(state.range(0));
-  const PageImage& page = Page(dpi, static_cast<Content>(state.range(1)));
-  std::vector<uint8_t> bits = page.bits;
-  size_t total = 0;
+// One encoder on a page straight from memory.
+void BM_Encode(benchmark::State& state, const PageImage* page, bool jbigKit) {
+  const marvo::driver::JbigPage view{page->bits.data(), page->stride, page->width, page->height};
+  std::vector<uint8_t> out;
   for (auto _ : state) {
-    unsigned char* planes[1] = {bits.data()};
-    jbg_enc_state encoder;
-    jbg_enc_init(&encoder, page.width, page.height, 1, planes, DiscardOutput, &total);
-    jbg_enc_layers(&encoder, 0);
-    jbg_enc_lrange(&encoder, -1, -1);
-    jbg_enc_options(&encoder, 0, JBG_LRLTWO | JBG_TPBON, 512, 0, -1);
-    jbg_enc_out(&encoder);
-    jbg_enc_free(&encoder);
+    const bool encoded = jbigKit ? marvo::driver::EncodeJbigWithJbigKit(view, page->bits.size() * 2, out)
+                                 : marvo::driver::EncodeJbig(view, page->bits.size() * 2, out);
+    if (!encoded) state.SkipWithError("the page did not encode");
   }
-  SetRates(state, page);
-  state.counters["stream bytes/page"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+  SetRates(state, *page);
+  state.counters["stream bytes/page"] = static_cast<double>(out.size());
+}
+
+// The binary PBM pages (P4) of a folder, by file name; what cannot be read is said and left out.
+std::map<std::string, PageImage> PbmPages(const std::filesystem::path& folder) {
+  std::map<std::string, PageImage> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string magic;
+    uint32_t width = 0, height = 0;
+    in >> magic >> width >> height;
+    in.get();
+    PageImage page{width, height, (width + 7) / 8, {}};
+    page.bits.resize(size_t{page.stride} * height);
+    in.read(reinterpret_cast<char*>(page.bits.data()), static_cast<std::streamsize>(page.bits.size()));
+    if (magic != "P4" || width == 0 || height == 0 || !in) {
+      std::fprintf(stderr, "page_stream_bench: %s is no binary PBM page; left out\n", entry.path().c_str());
+      continue;
+    }
+    pages.emplace(entry.path().stem().string(), std::move(page));
+  }
+  return pages;
 }
 
 // Turning a landscape page's strips into portrait lines, both directions, without encoding.
@@ -223,6 +241,8 @@ void BM_TransposeStrip(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strip.size()));
 }
 
+constexpr const char* kContentNames[] = {"text", "halftone", "blank"};
+
 void PageArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"dpi", "content"});
   for (const int dpi : {600, 1200}) {
@@ -231,12 +251,63 @@ void PageArgs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// The usual table, then each page's encoding time (CPU time of the run, the median where runs
+// were repeated) with both encoders and our speed-up.
+class SpeedUpReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.function_name;  // Encode/<page>/<encoder>
+      const size_t cut = name.rfind('/');
+      if (name.rfind("Encode/", 0) != 0 || cut == std::string::npos) continue;
+      auto& times = pages_[name.substr(7, cut - 7)];
+      (name.substr(cut + 1) == "jbigkit" ? times.first : times.second) = run.GetAdjustedCPUTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (pages_.empty()) return;
+    std::printf("\n%-24s %12s %12s %9s\n", "page", "JBIG-KIT ms", "marvo ms", "speed-up");
+    for (const auto& [page, times] : pages_) {
+      if (times.first <= 0 || times.second <= 0) continue;
+      std::printf("%-24s %12.2f %12.2f %8.1fx\n", page.c_str(), times.first, times.second, times.first / times.second);
+    }
+  }
+
+ private:
+  std::map<std::string, std::pair<double, double>> pages_;  // JBIG-KIT, ours
+};
+
 }  // namespace
 
 // content: 0 text-like, 1 photo-like halftoned, 2 blank.
 BENCHMARK(BM_Pipeline)->Apply(PageArgs);
-BENCHMARK(BM_JbigKitDirect)->Apply(PageArgs);
 BENCHMARK(BM_LandscapePipeline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeStrip)->ArgName("ccw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Encode/<page>/<encoder>, both encoders of a page one after the other.
+  const auto both = [](const std::string& page, const PageImage* image) {
+    for (const bool jbigKit : {true, false}) {
+      const std::string name = "Encode/" + page + (jbigKit ? "/jbigkit" : "/marvo");
+      benchmark::RegisterBenchmark(name.c_str(), BM_Encode, image, jbigKit)->Unit(benchmark::kMillisecond);
+    }
+  };
+  for (const int dpi : {600, 1200}) {
+    for (const Content content : {kText, kPhoto, kBlank}) {
+      both(std::string(kContentNames[content]) + "-" + std::to_string(dpi) + "dpi", &Page(dpi, content));
+    }
+  }
+  static std::map<std::string, PageImage> documentPages;
+  if (const char* folder = std::getenv("MARVO_BENCH_PAGES")) documentPages = PbmPages(folder);
+  for (const auto& [name, page] : documentPages) both(name, &page);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SpeedUpReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

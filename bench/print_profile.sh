@@ -4,9 +4,10 @@
 # Needs perf (linux-perf: scripts/install-deps.sh with MARVO_BENCH_DEPS=1). Prints the share of CPU
 # samples per stage and the wall and CPU time of the run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo=$(realpath "$(dirname "$0")/..")
+cd "$repo"
 # The shared benchmark document lives beside the repository, in ../shared/bench.
-doc=$(realpath -m "${1:-$(dirname "$0")/../../shared/bench/doc.pdf}")
+doc=$(realpath -m "${1:-$repo/../shared/bench/doc.pdf}")
 dpi=${2:-600}
 build=$(realpath "${3:-build}")
 command -v perf >/dev/null || { echo "print_profile: perf is missing" >&2; exit 1; }
@@ -26,7 +27,7 @@ perf report -i "$work/perf.data" --stdio --no-children --sort dso,sym -g none --
       share = $1; sub(/%/, "", share)
       dso = $2
       sym = $0; sub(/^.*\] /, "", sym)
-      if (dso ~ /libjbig/) stage = "JBIG encoding"
+      if (dso ~ /libjbig/ || sym ~ /EncodeJbig|jbig::/) stage = "JBIG encoding"
       else if (dso ~ /libgs/) stage = "PDF rendering (Ghostscript)"
       else if (dso ~ /gdi_engine/ && sym ~ /Stretch|SourceLevels|Screen|Halftone|halftone|Thresholded/) stage = "half-toning"
       else if (dso ~ /gdi_engine/) stage = "engine: other drawing"

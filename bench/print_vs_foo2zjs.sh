@@ -2,12 +2,14 @@
 # Speed of `marvo print` against ghostscript piped into foo2zjs (another host-based JBIG printer
 # driver), side by side in one run, at 600 and 1200 dpi, on the shared benchmark document.
 #   bench/print_vs_foo2zjs.sh [PDF] [BUILD_DIR]
+# WITH_JBIGKIT=1 adds marvo print with JBIG-KIT's encoder in place of ours (MARVO_JBIG_ENCODER).
 # Needs ghostscript and printer-driver-foo2zjs (scripts/install-deps.sh with MARVO_BENCH_DEPS=1);
 # uses hyperfine when it is installed, else times three runs of each with /usr/bin/time.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo=$(realpath "$(dirname "$0")/..")
+cd "$repo"
 # The shared benchmark document lives beside the repository, in ../shared/bench.
-doc=$(realpath -m "${1:-$(dirname "$0")/../../shared/bench/doc.pdf}")
+doc=$(realpath -m "${1:-$repo/../shared/bench/doc.pdf}")
 build=$(realpath "${2:-build}")
 marvo="$build/bin/marvo"
 for tool in gs foo2zjs "$marvo"; do
@@ -27,6 +29,10 @@ for dpi in 600 1200; do
   width=$(( 8268 * dpi / 1000 )) height=$(( 11693 * dpi / 1000 ))
   names+=("marvo print ${dpi} dpi")
   commands+=("'$marvo' print --paper A4 --resolution $dpi '$doc' -o '$work/marvo-$dpi.prn' 2>/dev/null")
+  if [ "${WITH_JBIGKIT:-0}" = 1 ]; then
+    names+=("marvo print, JBIG-KIT encoding, ${dpi} dpi")
+    commands+=("MARVO_JBIG_ENCODER=jbigkit '$marvo' print --paper A4 --resolution $dpi '$doc' -o '$work/marvo-jbigkit-$dpi.prn' 2>/dev/null")
+  fi
   names+=("gs | foo2zjs ${dpi} dpi")
   commands+=("gs -q -dBATCH -dSAFER -dNOPAUSE -sPAPERSIZE=a4 -sDEVICE=pbmraw -r$dpi -sOutputFile=- '$doc' | foo2zjs -r${dpi}x${dpi} -g${width}x${height} -p9 > '$work/foo2zjs-$dpi.zjs'")
 done
@@ -43,3 +49,9 @@ else
   done
 fi
 ls -l "$work"/*.prn "$work"/*.zjs | awk '{print $5, $9}' | sed "s|$work/||"
+if [ "${WITH_JBIGKIT:-0}" = 1 ]; then
+  for dpi in 600 1200; do
+    cmp "$work/marvo-$dpi.prn" "$work/marvo-jbigkit-$dpi.prn"
+    echo "marvo print ${dpi} dpi: the same bytes with either encoder"
+  done
+fi

@@ -44,6 +44,8 @@ void MergePublic(DevMode& cur, const DevMode& in) {
     cur.dmOrientation = (in.dmOrientation == 1 || in.dmOrientation == 2) ? int16_t(in.dmOrientation) : int16_t{1};
   }
   if (IsFreePaperSize(in)) {
+    // The code goes with the size: keeping current's code would print the size on current's paper.
+    cur.dmPaperSize = kPaperUser;
     cur.dmPaperLength = in.dmPaperLength;
     cur.dmPaperWidth = in.dmPaperWidth;
     cur.dmFields = (cur.dmFields & ~DM_FORMNAME) | kPaperSizeFields;

@@ -265,8 +265,8 @@ void ClampPrivateSettings(PrivateSettings& p);
 
 // Merges a record that comes in from outside (an application's, a job's, a stored default) into
 // `current`: public fields as its dmFields names them, the private part only when it is this
-// driver's, then every private value put back in range. An absent `incoming` changes nothing.
-// False, with `current` unchanged, when the incoming record cannot be converted.
+// driver's, then every private value put back in range. A free user size comes in whole: its
+// width and length with the user-size code 256. An absent `incoming` changes nothing. False, with `current` unchanged, when the incoming record cannot be converted.
 bool MergeSettings(PrintSettings& current, std::optional<std::span<const uint8_t>> incoming);
 
 }  // namespace marvo

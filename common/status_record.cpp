@@ -42,7 +42,8 @@ std::vector<Item> Items(std::span<const uint8_t> record) {
 
 uint32_t SevenBitGroups(std::span<const uint8_t> bytes) {
   uint32_t value = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) value |= static_cast<uint32_t>(bytes[i] & 0x7F) << (7 * i);
+  // Groups past the 32 bits of the value would shift out of it (undefined): they are dropped.
+  for (size_t i = 0; i < bytes.size() && 7 * i < 32; ++i) value |= static_cast<uint32_t>(bytes[i] & 0x7F) << (7 * i);
   return value;
 }
 

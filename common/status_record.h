@@ -70,7 +70,7 @@ struct Item {
 // The items from byte 1 up to the end tag; a truncated last item is left out.
 std::vector<Item> Items(std::span<const uint8_t> record);
 
-// The value of 7-bit groups, lowest first.
+// The value of 7-bit groups, lowest first; groups beyond the value's 32 bits are dropped.
 uint32_t SevenBitGroups(std::span<const uint8_t> bytes);
 
 // A record built item by item, as the printer sends it: Builder(state::kReady).Error(33, 0x83)

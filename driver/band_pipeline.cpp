@@ -13,12 +13,16 @@ namespace marvo::driver {
 
 namespace {
 
-// The bands run from the end of the page when the page is turned by 180 degrees. A back side with
-// rotate180 gets both turns on every band, which cancel out: its bands keep their order. N-up
-// pages are not turned by rotate180 (their composed sheet is), so only their back side counts.
+// Each band is turned or mirrored in place, so the bands themselves must come in the order that the
+// effect gives the whole page: from its end when the effects reverse the band direction an odd
+// number of times. Horizontal bands follow the page's turn by 180 degrees (rotate180, the back side;
+// both cancel out). Rotated strips run across the landscape page, which the mirror reverses too.
+// N-up pages are neither turned by rotate180 nor mirrored (their composed sheet is), so only their
+// back side counts.
 bool RunsBackwards(const DeviceState& s) {
-  const bool turned = s.rotate180 && s.pagesPerSheet == 1;
-  return s.Has(kBackSideTurn) != turned;
+  const bool oneUp = s.pagesPerSheet == 1;
+  const bool turned = s.Has(kBackSideTurn) != (s.rotate180 && oneUp);
+  return s.RotatedBands() ? turned != (s.mirror && oneUp) : turned;
 }
 
 void ClearBandSurface(DeviceState& s) { std::fill(s.bandBuffer.begin(), s.bandBuffer.end(), 0xFF); }

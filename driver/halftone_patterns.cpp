@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace marvo::driver {
@@ -11,7 +13,9 @@ namespace {
 
 // A screen of two cells across (each `cell` pixels square) and two down. The dot of each cell
 // grows from the middle of its top edge; the rows that the printer has always been sent are kept
-// as they are, the others follow the distance from the dot's centre.
+// as they are. The other pixels turn black in order of their distance from the dot's centre (the
+// two cells taking turns), and take the levels that the known rows leave free, so that the share
+// of black grows evenly with the grey: the tone is close to linear and the same for every screen.
 template <int N>
 struct Screen {
   std::array<uint8_t, N * N> stored{};
@@ -19,22 +23,29 @@ struct Screen {
 
   explicit Screen(std::span<const uint8_t> knownRows) {
     constexpr int cell = N / 2;
-    const double cx = (cell - 1) / 2.0;
-    const double reach = std::hypot(cell / 2.0, cx + 1);
-    for (int y = 0; y < cell; ++y) {
-      for (int x = 0; x < N; ++x) {
-        const size_t at = static_cast<size_t>(y) * N + x;
-        if (at < knownRows.size()) {
-          stored[at] = knownRows[at];
-          continue;
-        }
-        const double dy = std::min(y, cell - y);
-        const double d = std::hypot(dy, x % cell - cx) / reach;
-        // The right-hand cell runs one step lighter, so the two cells take turns as the grey darkens.
-        const int value = static_cast<int>(std::lround(1 + 249 * std::min(d, 1.0))) + (x >= cell ? -1 : 0);
-        stored[at] = static_cast<uint8_t>(std::clamp(value, 1, 254));
-      }
+    constexpr size_t half = static_cast<size_t>(cell) * N;  // the upper half; the lower repeats it
+    // Even levels over 1..254 for each pixel of the upper half, darkest first.
+    std::vector<int> levels(half);
+    for (size_t i = 0; i < half; ++i) levels[i] = static_cast<int>(std::lround(1 + 253 * (i + 0.5) / half));
+    // The known bytes take the free levels nearest them.
+    for (size_t at = 0; at < knownRows.size(); ++at) {
+      stored[at] = knownRows[at];
+      const auto nearest = std::min_element(levels.begin(), levels.end(), [&](int a, int b) {
+        return std::abs(a - knownRows[at]) < std::abs(b - knownRows[at]);
+      });
+      levels.erase(nearest);
     }
+    // The remaining pixels in the order they turn black, each taking the next free level.
+    const double cx = (cell - 1) / 2.0;
+    std::vector<std::tuple<double, bool, size_t>> order;
+    for (size_t at = knownRows.size(); at < half; ++at) {
+      const int y = static_cast<int>(at / N), x = static_cast<int>(at % N);
+      const double distance = std::hypot(std::min(y, cell - y), x % cell - cx);
+      // The right-hand cell goes first at equal distance, so the two cells take turns.
+      order.emplace_back(distance, x < cell, at);
+    }
+    std::sort(order.begin(), order.end());
+    for (size_t i = 0; i < order.size(); ++i) stored[std::get<2>(order[i])] = static_cast<uint8_t>(levels[i]);
     for (int y = cell; y < N; ++y) {
       for (int x = 0; x < N; ++x) stored[static_cast<size_t>(y) * N + x] = stored[static_cast<size_t>(y - cell) * N + (x + cell) % N];
     }

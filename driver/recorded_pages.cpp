@@ -67,10 +67,10 @@ bool ReplayPage(DeviceState& s, const ReplayItem& item) {
   return WritePageTrailer(s) && ok;
 }
 
-bool ReplayBlank(DeviceState& s) {
+bool ReplayBlank(DeviceState& s, const ReplayItem& item) {
   // An empty page has the first stored page's paper.
   if (const auto first = s.recorder->ReadPage(0)) Restore(s, first->descriptor);
-  s.copies = 1;
+  s.copies = item.copies;
   return WriteBlankPage(s);
 }
 
@@ -106,8 +106,9 @@ std::vector<ReplayItem> PlanReplay(const ReplayRequest& r) {
     if (k >= 1 && k <= pages) {
       plan.push_back({ReplayItem::Page, static_cast<uint32_t>(k), a});
     } else if (r.duplexMode != 0) {
-      // The missing side of a sheet is sent empty so that the sheets stay in step.
-      plan.push_back({ReplayItem::Blank, 0, 1});
+      // The missing side of a sheet is sent empty so that the sheets stay in step: as many times
+      // as the pages of its pass, or the backs would land on the wrong fronts.
+      plan.push_back({ReplayItem::Blank, 0, a});
     }
   };
   const auto step = [&](int64_t k, bool forward) {
@@ -151,7 +152,7 @@ bool ReplayRecordedPages(DeviceState& s) {
   for (const ReplayItem& item : PlanReplay(request)) {
     switch (item.kind) {
       case ReplayItem::Page: ok = ReplayPage(s, item) && ok; break;
-      case ReplayItem::Blank: ok = ReplayBlank(s) && ok; break;
+      case ReplayItem::Blank: ok = ReplayBlank(s, item) && ok; break;
       case ReplayItem::Pause: WritePause(s); break;
     }
   }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "fuzz/private_folder.h"
 #include "lm/exchange/exchange_file.h"
 #include "relay/request_handler.h"
 
@@ -36,28 +37,13 @@ class NoMonitor final : public marvo::relay::StatusMonitor {
   void Post(UINT, WPARAM, LPARAM) override {}
 };
 
-// A root folder of our own for the whole run, removed again when the process ends.
-class PrivateRoot {
- public:
-  PrivateRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marvo-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    path_ = pattern;
-    setenv("MARVO_ROOT", pattern.c_str(), 1);
-  }
-  ~PrivateRoot() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static PrivateRoot root;
+  // A root folder of our own for the whole run.
+  static const marvo::fuzz::PrivateFolder root;
+  static const bool rooted = setenv("MARVO_ROOT", root.Path().c_str(), 1) == 0;
+  (void)rooted;
   BytesStream stream({data, size});
   NoMonitor monitor;
   marvo::relay::ServeConnection(stream, monitor, marvo::exchange::FilePath());

@@ -1,15 +1,8 @@
 #include "profile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <chrono>
+#include <variant>
 
 #include "base/file_io.h"
 #include "base/last_error.h"
@@ -25,6 +18,7 @@ struct Document {
   bool unicode = false;   // UTF-16LE with a byte-order mark
   bool crlf = false;      // lines end with CR LF
   bool exists = false;
+  uint32_t refused = 0;   // the error code when the name is there but not a usable file
 };
 
 std::u16string_view Trim(std::u16string_view s) {
@@ -34,12 +28,35 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
+// Profile files are small; anything larger is not one (a shared name may point at anything).
+constexpr uint64_t kMaxProfileBytes = 4 * 1024 * 1024;
+// Writers hold the lock for one small read-modify-write; one held longer is held on purpose.
+constexpr std::chrono::milliseconds kLockTimeout{2000};
+
+uint32_t ErrorCode(const FileFailure& failure) {
+  switch (failure.kind) {
+    case FileFailure::Kind::Missing: return ERROR_PATH_NOT_FOUND;
+    case FileFailure::Kind::NotRegular: return ERROR_CANT_ACCESS_FILE;
+    case FileFailure::Kind::TooLarge: return ERROR_FILE_TOO_LARGE;
+    case FileFailure::Kind::Locked: return ERROR_LOCK_VIOLATION;
+    case FileFailure::Kind::Failed: break;
+  }
+  return ERROR_READ_FAULT;
+}
+
+// Reads the file as profile text. Profile files may sit in the folder every user can write, so
+// the name is never followed through a link and nothing but a regular file of sane size is read;
+// a refused file reads as empty, with `refused` set to why.
 Document Load(const fs::path& file) {
   Document doc;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return doc;
+  auto read = TryReadFileBytes(file, kMaxProfileBytes, FileOrigin::Shared);
+  if (const auto* failure = std::get_if<FileFailure>(&read)) {
+    if (failure->kind != FileFailure::Kind::Missing) doc.refused = ErrorCode(*failure);
+    return doc;
+  }
   doc.exists = true;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto& raw = std::get<std::vector<uint8_t>>(read);
+  const std::string bytes(raw.begin(), raw.end());
   std::u16string text;
   if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
     doc.unicode = true;
@@ -132,27 +149,6 @@ std::string Encode(const Document& doc) {
   return bytes;
 }
 
-// Holds an exclusive lock on the file's folder for one read-modify-write. The folder, not the file,
-// carries the lock because the file itself is replaced by rename on every write.
-class FolderLock {
- public:
-  explicit FolderLock(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 bool Save(const fs::path& file, const Document& doc) {
   const std::string bytes = Encode(doc);
   // Profile files carry live state (status, button presses) rewritten key by key: atomic, not synced.
@@ -165,40 +161,52 @@ bool Save(const fs::path& file, const Document& doc) {
 }
 
 // Runs one locked read-modify-write of the file; the change returns false to leave it untouched.
+// The folder, not the file, carries the lock because the file itself is replaced by rename on
+// every write. A file that is refused for reading is not replaced either: what is there stays.
 template <typename Change>
 bool Modify(const fs::path& file, Change change) {
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  FolderLock lock(folder);
-  if (!lock.Held()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
+  auto lock = FileLock::Acquire(folder, kLockTimeout);
+  if (const auto* failure = std::get_if<FileFailure>(&lock)) {
+    SetLastError(ErrorCode(*failure));
     return false;
   }
   Document doc = Load(file);
+  if (doc.refused) {
+    SetLastError(doc.refused);
+    return false;
+  }
   if (!change(doc)) return true;
   return Save(file, doc);
+}
+
+// Loads the file for a read; a refused file reads as empty and leaves its reason as last error.
+Document LoadForRead(const fs::path& file) {
+  Document doc = Load(file);
+  if (doc.refused) SetLastError(doc.refused);
+  return doc;
 }
 
 }  // namespace
 
 std::optional<std::u16string> Read(const fs::path& file, std::u16string_view section, std::u16string_view key) {
-  const Document doc = Load(file);
-  const auto range = FindSection(doc, section);
-  if (!range) return std::nullopt;
-  const auto line = FindKey(doc, *range, key);
-  if (!line) return std::nullopt;
-  return Unquote(KeyOf(doc.lines[*line])->value);
+  const Document doc = LoadForRead(file);
+  if (const auto range = FindSection(doc, section))
+    if (const auto line = FindKey(doc, *range, key)) return Unquote(KeyOf(doc.lines[*line])->value);
+  if (!doc.refused) SetLastError(ERROR_FILE_NOT_FOUND);
+  return std::nullopt;
 }
 
 std::vector<std::u16string> SectionNames(const fs::path& file) {
   std::vector<std::u16string> names;
-  for (const auto& line : Load(file).lines)
+  for (const auto& line : LoadForRead(file).lines)
     if (const auto name = SectionOf(line)) names.emplace_back(*name);
   return names;
 }
 
 std::vector<std::u16string> KeyNames(const fs::path& file, std::u16string_view section) {
   std::vector<std::u16string> names;
-  const Document doc = Load(file);
+  const Document doc = LoadForRead(file);
   if (const auto range = FindSection(doc, section))
     for (size_t i = range->first; i < range->last; ++i)
       if (const auto kl = KeyOf(doc.lines[i])) names.emplace_back(kl->key);
@@ -311,7 +319,6 @@ uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key, 
   if (section == nullptr) return CopyList(marvo::profile::SectionNames(path), out, size);
   if (key == nullptr) return CopyList(marvo::profile::KeyNames(path, section), out, size);
   const auto value = marvo::profile::Read(path, section, key);
-  if (!value) SetLastError(ERROR_FILE_NOT_FOUND);
   return CopyText(value ? std::u16string_view(*value) : View(defaultText), out, size);
 }
 

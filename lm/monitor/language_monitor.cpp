@@ -279,7 +279,7 @@ bool LanguageMonitor::EndDocPort(void* handle) {
     Release();
     return Fail(ERROR_INVALID_PARAMETER);
   }
-  pl_enddoc(*port);
+  const JobEnd end = pl_enddoc(*port);
   if (port->portMonitor.pfnEndDocPort) port->portMonitor.pfnEndDocPort(port->hPort);
   std::optional<JobRecord> finished;
   {
@@ -292,7 +292,9 @@ bool LanguageMonitor::EndDocPort(void* handle) {
     }
   }
   if (finished) {
-    s_.printers.LastPageEjected(finished->printer, finished->jobId);
+    // Only a job whose end reached the printer is reported printed to the spooler.
+    if (end == JobEnd::Printed) s_.printers.LastPageEjected(finished->printer, finished->jobId);
+    if (end == JobEnd::CancelledByPrinter) s_.printers.CancelledByPrinter(finished->printer, finished->jobId);
     s_.printers.ClosePrinter(finished->printer);
   }
   port->flags &= ~kPortBusy;
@@ -300,7 +302,11 @@ bool LanguageMonitor::EndDocPort(void* handle) {
   return true;
 }
 
-void LanguageMonitor::pl_enddoc(PortRecord& port) {
+JobEnd LanguageMonitor::pl_enddoc(PortRecord& port) {
+  // A job still to be aborted never sent its end, whether or not the printer is there to abort it.
+  const JobEnd end = job_.printerCancelled                 ? JobEnd::CancelledByPrinter
+                     : job_.needAbort || job_.timedOut ? JobEnd::NotFinished
+                                                           : JobEnd::Printed;
   job_.lastPosted = 0;
   job_.queryStarted = false;
   job_.g_bIsTimeOutFlag = false;
@@ -325,9 +331,13 @@ void LanguageMonitor::pl_enddoc(PortRecord& port) {
   job_.offlineReported = false;
   job_.queryJob = false;
 
+  // A job that ends during the turn-over wait (cancelled) leaves no printer waiting for the turned
+  // pages, whether or not a status monitor is there to say so.
+  if (job_.lmStatus == lm_status::kTurnOver) WriteKey(ex::kLmPrinterStatus, key::kCurrentPrinterStatus, "64");
   if (job_.lmStatus != lm_status::kOffline && job_.lmStatus != lm_status::kTimeOut) NotifyJobEnd();
   if (Relay()) Link().Close();
   job_.lmStatus = 0;
+  return end;
 }
 
 // The job was started on the printer and never ended: stop the printer's job, then end it the

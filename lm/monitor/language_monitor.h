@@ -65,6 +65,13 @@ constexpr char kDriverVersion[] = "5.1.2.7";
 // Answers of one status poll.
 enum class PollAnswer { Wait = 0, Send = 1, PrinterCancelled = 3, NoAnswer = 4 };
 
+// How a job ended on the printer, as the monitor tells the spooler.
+enum class JobEnd {
+  Printed,             // the job's end went to the printer
+  CancelledByPrinter,  // the printer cancelled the job
+  NotFinished,         // aborted, swallowed in time-out mode or cut off: the printer did not print it all
+};
+
 struct JobRecord {
   uint32_t flags = 0;  // bit 0: job active
   uint32_t jobId = 0;
@@ -106,6 +113,10 @@ struct JobState {
   bool g_bIsTimeOutFlag = false;
   bool offlineReported = false;
   bool tonerLowLogged = false;
+  // What happened to the job on the way, for its end: the printer cancelled it; the time-out mode
+  // swallowed some of it.
+  bool printerCancelled = false;
+  bool timedOut = false;
   uint32_t lastPosted = 0;
   uint32_t preErrorStatus = 0;
   std::bitset<256> seenTags;
@@ -161,7 +172,7 @@ class LanguageMonitor {
   void QueryDeviceId(PortRecord& port);
   void ReportOffline();
   void ReportPowerOff();
-  void pl_enddoc(PortRecord& port);
+  JobEnd pl_enddoc(PortRecord& port);
   void AbortOnPrinter(PortRecord& port);
   void NotifyJobEnd();
 

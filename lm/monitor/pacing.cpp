@@ -65,6 +65,7 @@ bool LanguageMonitor::WritePort(void* handle, const uint8_t* data, uint32_t size
         break;
       case PollAnswer::PrinterCancelled:
         *written = size;
+        job_.printerCancelled = true;
         break;
       case PollAnswer::NoAnswer:
         ReportPowerOff();
@@ -89,7 +90,7 @@ bool LanguageMonitor::SendStep(PortRecord& port, std::span<const uint8_t> data, 
                                                 written);
   const bool failed = !ok && *written == 0;
   const uint32_t error = failed ? GetLastError() : ERROR_SUCCESS;
-  if (failed && !Tolerated(error)) job_.g_bIsTimeOutFlag = true;
+  if (failed && !Tolerated(error)) job_.g_bIsTimeOutFlag = job_.timedOut = true;
 
   // The job trailer's tail ends the job as well as a job end frame does.
   if (js::IsJobEndPiece(piece)) job_.needAbort = false;

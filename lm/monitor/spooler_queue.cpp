@@ -17,6 +17,11 @@ void SpoolerQueue::LastPageEjected(void* printer, uint32_t jobId) {
   if (printer) SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
 }
 
+// The printer's cancel counts as the user's: the job leaves the queue as cancelled.
+void SpoolerQueue::CancelledByPrinter(void* printer, uint32_t jobId) {
+  if (printer) SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+}
+
 void SpoolerQueue::ClosePrinter(void* printer) {
   if (printer) ::ClosePrinter(printer);
 }

@@ -8,6 +8,7 @@ class SpoolerQueue final : public PrinterQueue {
  public:
   void* OpenPrinter(std::u16string_view printerName) override;
   void LastPageEjected(void* printer, uint32_t jobId) override;
+  void CancelledByPrinter(void* printer, uint32_t jobId) override;
   void ClosePrinter(void* printer) override;
 };
 

@@ -51,6 +51,9 @@ std::optional<Block> RelayClient::Request(uint8_t code, const Block* body, std::
   Block reply{};
   if (!connection_->Read(reply)) return broken("ReadFile");
   if (!replyBody.empty() && !connection_->Read(replyBody)) return broken("ReadFile");
+  // The relay serves one client at a time: the connection ends with the exchange, so a job that is
+  // printing never keeps another process's requests waiting for its whole length.
+  Close();
   return reply;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The language monitor's client of the relay pipe: one connection per job, requests strictly one at a
-// time, each waiting for its reply. A request that cannot be delivered is dropped (a read counts as 0);
+// The language monitor's client of the relay pipe: one connection per exchange (connect, one request and
+// its reply, close), so that clients of several processes take turns at the relay, each waiting for its
+// reply. A request that cannot be delivered is dropped (a read counts as 0);
 // a broken connection is forgotten and the next request connects anew.
 #include <cstdint>
 #include <optional>

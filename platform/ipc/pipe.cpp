@@ -199,7 +199,10 @@ std::optional<PipeServer> PipeServer::Create(std::u16string_view pipeName, PeerA
 }
 
 PipeServer::PipeServer(PipeServer&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), socket_(std::move(other.socket_)), access_(other.access_) {
+    : fd_(std::exchange(other.fd_, -1)),
+      socket_(std::move(other.socket_)),
+      access_(other.access_),
+      refusals_(other.refusals_) {
   other.socket_.clear();
 }
 
@@ -209,6 +212,7 @@ PipeServer& PipeServer::operator=(PipeServer&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     socket_ = std::exchange(other.socket_, {});
     access_ = other.access_;
+    refusals_ = other.refusals_;
   }
   return *this;
 }
@@ -233,7 +237,8 @@ std::optional<PipeConnection> PipeServer::Accept() {
     PipeConnection connection(fd);
     const PeerCredentials peer = connection.Peer();
     if (PeerAllowed(peer, access_)) return connection;
-    std::cerr << "pipe " << socket_.filename().string() << ": " << DescribeRefusal(peer, access_) << std::endl;
+    const std::string refusal = "pipe " + socket_.filename().string() + ": " + DescribeRefusal(peer, access_);
+    if (const auto text = refusals_.Refused(refusal, RefusalLog::Clock::now())) std::cerr << *text << std::endl;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/ipc/peer_access.h"
+#include "platform/ipc/refusal_log.h"
 
 namespace marvo::platform {
 
@@ -55,7 +56,8 @@ class PipeServer {
   ~PipeServer();
 
   // Waits for the next client that the access list admits. A refused client is told nothing, its
-  // connection is closed and the refusal is written to stderr. Nothing when waiting fails.
+  // connection is closed and the refusal is written to stderr (a flood of them only counted, see
+  // RefusalLog). Nothing when waiting fails.
   std::optional<PipeConnection> Accept();
   const std::filesystem::path& SocketPath() const { return socket_; }
 
@@ -66,6 +68,7 @@ class PipeServer {
   int fd_;
   std::filesystem::path socket_;
   PeerAccess access_;
+  RefusalLog refusals_;
 };
 
 // The client's WaitNamedPipe and open: connects within `timeout`. Fails with ERROR_FILE_NOT_FOUND when

@@ -1,8 +1,10 @@
 #include "platform/ports/port_monitor.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/last_error.h"
 #include "base/utf16.h"
@@ -19,8 +21,36 @@ struct Port {
   std::u16string name;
   std::unique_ptr<PortBackend> backend;
   COMMTIMEOUTS timeouts{0, 0, 1000, 0, 20000};
-  std::mutex mutex;  // one call at a time on a port
+  std::mutex mutex;  // one call at a time on a port; guards the fields below
+  bool inDocument = false;
+  PortCondition condition;
+
+  // The back end, connected: a document's own connection, or a new one outside a document.
+  uint32_t Connect() {
+    if (!inDocument) return backend->Open();
+    if (condition.connectionLost) return ERROR_DEVICE_NOT_CONNECTED;
+    if (backend->IsOpen()) return ERROR_SUCCESS;
+    return Lost(ERROR_DEVICE_NOT_CONNECTED);
+  }
+  // Notes what a call on the back end came to: in a document, a failure that cost the connection
+  // (the printer went, or the back end dropped a connection that fell out of step) loses it.
+  uint32_t Result(uint32_t r, bool answered) {
+    const bool lost = r == ERROR_DEVICE_NOT_CONNECTED || !backend->IsOpen();
+    if (r != ERROR_SUCCESS && inDocument && lost) return Lost(r);
+    if (r == ERROR_SUCCESS && answered) condition.lastAnswer = std::chrono::steady_clock::now();
+    return r;
+  }
+  uint32_t Lost(uint32_t error) {
+    if (!condition.connectionLost) condition.lostError = error;
+    condition.connectionLost = true;
+    backend->Close();
+    return error;
+  }
 };
+
+// The open ports, for their conditions.
+std::mutex g_portsMutex;
+std::vector<Port*> g_ports;
 
 bool Fail(uint32_t error) {
   SetLastError(error);
@@ -48,6 +78,10 @@ bool OpenPort(const char16_t* portName, void** handle) {
   auto port = std::make_unique<Port>();
   port->name = portName;
   port->backend = MakeBackend(*target);
+  {
+    std::lock_guard lock(g_portsMutex);
+    g_ports.push_back(port.get());
+  }
   *handle = port.release();
   return true;
 }
@@ -57,8 +91,12 @@ bool StartDocPort(void* handle, const char16_t* printerName, uint32_t, uint32_t 
   if (!port || !printerName || !docInfo) return Fail(ERROR_INVALID_PARAMETER);
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   std::lock_guard lock(port->mutex);
+  port->inDocument = false;
   const uint32_t r = port->backend->Open();
-  return r == ERROR_SUCCESS || Fail(r);
+  if (r != ERROR_SUCCESS) return Fail(r);
+  port->inDocument = true;
+  port->condition = {false, ERROR_SUCCESS, std::chrono::steady_clock::now()};
+  return true;
 }
 
 bool WritePort(void* handle, const uint8_t* data, uint32_t size, uint32_t* written) {
@@ -66,9 +104,11 @@ bool WritePort(void* handle, const uint8_t* data, uint32_t size, uint32_t* writt
   if (!port || (!data && size) || !written) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(port->mutex);
   *written = 0;
-  uint32_t r = port->backend->Open();
+  uint32_t r = port->Connect();
   size_t done = 0;
-  if (r == ERROR_SUCCESS) r = port->backend->Write({data, size}, WriteTimeout(port->timeouts, size), &done);
+  if (r == ERROR_SUCCESS) {
+    r = port->Result(port->backend->Write({data, size}, WriteTimeout(port->timeouts, size), &done), false);
+  }
   *written = static_cast<uint32_t>(done);
   return r == ERROR_SUCCESS || (done > 0) || Fail(r);
 }
@@ -78,9 +118,11 @@ bool ReadPort(void* handle, uint8_t* buffer, uint32_t size, uint32_t* read) {
   if (!port || !buffer || !read) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(port->mutex);
   *read = 0;
-  uint32_t r = port->backend->Open();
+  uint32_t r = port->Connect();
   size_t got = 0;
-  if (r == ERROR_SUCCESS) r = port->backend->Read({buffer, size}, ReadTimeout(port->timeouts, size), &got);
+  if (r == ERROR_SUCCESS) {
+    r = port->Result(port->backend->Read({buffer, size}, ReadTimeout(port->timeouts, size), &got), true);
+  }
   *read = static_cast<uint32_t>(got);
   return r == ERROR_SUCCESS || Fail(r);
 }
@@ -90,12 +132,17 @@ bool EndDocPort(void* handle) {
   if (!port) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(port->mutex);
   port->backend->Close();
+  port->inDocument = false;
   return true;
 }
 
 bool ClosePort(void* handle) {
   Port* port = Valid(handle);
   if (!port) return Fail(ERROR_INVALID_PARAMETER);
+  {
+    std::lock_guard lock(g_portsMutex);
+    std::erase(g_ports, port);
+  }
   {
     std::lock_guard lock(port->mutex);
     port->backend->Close();
@@ -113,7 +160,9 @@ bool GetPrinterDataFromPort(void* handle, uint32_t controlId, const char16_t*, c
   if (!port || controlId == 0) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(port->mutex);
   size_t got = 0;
-  uint32_t r = ERROR_INVALID_PARAMETER;
+  // Outside a document the back end connects for the query itself, as far as it needs to.
+  uint32_t r = port->inDocument ? port->Connect() : ERROR_SUCCESS;
+  if (r != ERROR_SUCCESS) return Fail(r);
   const std::span<uint8_t> output(out, out ? outSize : 0);
   // A query waits for its answer as a read of the port would.
   const uint32_t timeout = ReadTimeout(port->timeouts, static_cast<uint32_t>(output.size()));
@@ -131,8 +180,9 @@ bool GetPrinterDataFromPort(void* handle, uint32_t controlId, const char16_t*, c
       break;
     }
     default:
-      r = ERROR_INVALID_FUNCTION;
+      return Fail(ERROR_INVALID_FUNCTION);
   }
+  r = port->Result(r, true);
   if (returned) *returned = static_cast<uint32_t>(got);
   return r == ERROR_SUCCESS || Fail(r);
 }
@@ -153,5 +203,15 @@ constexpr MONITOR kTable = {
 }  // namespace
 
 const MONITOR& PortMonitor() { return kTable; }
+
+std::optional<PortCondition> PortConditionOf(std::u16string_view portName) {
+  std::lock_guard lock(g_portsMutex);
+  for (Port* port : g_ports) {
+    if (!EqualsNoCase(port->name, portName)) continue;
+    std::lock_guard portLock(port->mutex);
+    return port->condition;
+  }
+  return std::nullopt;
+}
 
 }  // namespace marvo::ports

@@ -147,7 +147,12 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
 uint32_t OpenSpoolFile(OpenDocument& document) {
   char name[32];
   std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
-  document.dataFile = (platform::KnownFolder(platform::Folder::Spool) / name).string();
+  const auto folder = platform::KnownFolder(platform::Folder::Spool);
+  // A spool folder that could not be made (a full disk) is reported with why, not as missing.
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) return ErrorOfErrno(made.value());
+  document.dataFile = (folder / name).string();
   document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
 }

@@ -145,7 +145,8 @@ void DeleteJobRow(sqlite::Database& db, uint32_t jobId) {
 
 void RemoveJob(sqlite::Database& db, const JobInfo& job) {
   DeleteJobRow(db, job.id);
-  if (!job.spoolFile.empty()) ::unlink(job.spoolFile.c_str());
+  if (job.spoolFile.empty()) return;
+  db.AfterCommit([file = job.spoolFile] { ::unlink(file.c_str()); });
 }
 
 }  // namespace marvo::spooler

@@ -32,7 +32,8 @@ void SetJobProgress(sqlite::Database& db, uint32_t jobId, uint32_t pages, uint64
 void SetJobPagesPrinted(sqlite::Database& db, uint32_t jobId, uint32_t pages);
 // The job's status bits; nothing when the job is gone.
 std::optional<uint32_t> JobStatus(sqlite::Database& db, uint32_t jobId);
-// Removes the job's row / the row and its spool file.
+// Removes the job's row / the row and, once that is committed, its spool file (a queue change that
+// fails keeps the job with its data).
 void DeleteJobRow(sqlite::Database& db, uint32_t jobId);
 void RemoveJob(sqlite::Database& db, const JobInfo& job);
 

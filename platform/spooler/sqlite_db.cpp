@@ -3,13 +3,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <set>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "base/last_error.h"
 
 namespace marvo::sqlite {
+
+namespace {
+
+// A number that changes with the schema's statements (FNV-1a, kept positive), kept in the file's
+// user_version once they are applied.
+int64_t SchemaFingerprint(std::span<const char* const> schema) {
+  uint32_t hash = 2166136261u;
+  for (const char* statement : schema) {
+    for (const char* c = statement; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    hash = (hash ^ 0u) * 16777619u;
+  }
+  return static_cast<int64_t>(hash & 0x7FFFFFFF) | 1;
+}
+
+}  // namespace
 
 uint32_t ErrorCodeOf(int sqliteCode) {
   switch (sqliteCode & 0xFF) {
@@ -28,8 +48,9 @@ uint32_t ErrorCodeOf(int sqliteCode) {
     case SQLITE_NOTADB:
     case SQLITE_SCHEMA:
       return ERROR_BADDB;
-    case SQLITE_IOERR:
     case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_IOERR:
       return ERROR_WRITE_FAULT;
     case SQLITE_TOOBIG:
     case SQLITE_CONSTRAINT:
@@ -92,6 +113,19 @@ std::vector<uint8_t> Statement::Blob(int column) const {
   return bytes ? std::vector<uint8_t>(bytes, bytes + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
 }
 
+namespace {
+// The error code alone says "the registry is damaged" but not where: name the file once per
+// process, so that the person who reads it knows what to repair or move aside.
+void ReportDamaged(const std::filesystem::path& file) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> reported;
+  std::lock_guard lock(mutex);
+  if (!reported.insert(file).second) return;
+  std::cerr << "marvo: the database " << file.string()
+            << " is damaged (SQLite cannot read it); move it aside to start with an empty one\n";
+}
+}  // namespace
+
 std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std::span<const char* const> schema,
                                          unsigned mode, uint32_t& error) {
   // Create the file first so that it gets its permission bits (SQLite gives its journal files the
@@ -107,27 +141,29 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std:
     sqlite3_close(handle);
     return nullptr;
   }
-  std::shared_ptr<Database> db(new (std::nothrow) Database(handle));
+  std::shared_ptr<Database> db(new (std::nothrow) Database(handle, file));
   if (!db) {
     sqlite3_close(handle);
     error = ERROR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }
-  sqlite3_busy_timeout(handle, 30000);
+  sqlite3_busy_handler(handle, &Database::OnBusy, db.get());
   // Switching to WAL and applying the schema need the file to themselves for a moment. When several
   // processes open a new hive at once, SQLite can refuse that with SQLITE_BUSY straight away rather
   // than through the busy handler, so the set-up is tried again for a while before giving up.
-  constexpr int kSetUpAttempts = 500;
-  for (int attempt = 1;; ++attempt) {
+  const int64_t fingerprint = SchemaFingerprint(schema);
+  const auto deadline = std::chrono::steady_clock::now() + kBusyLimit;
+  for (;;) {
     uint32_t failure = ERROR_SUCCESS;
     try {
       db->Exec("PRAGMA foreign_keys = ON");
       // A read-only file (another user's machine hive) still reads; WAL mode is then left as is.
-      if (!sqlite3_db_readonly(handle, "main")) {
+      if (!sqlite3_db_readonly(handle, "main") && db->UserVersion() != fingerprint) {
         db->Exec("PRAGMA journal_mode = WAL");
         db->Exec("PRAGMA synchronous = NORMAL");
         failure = db->Write([&](Database& self) {
           for (const char* statement : schema) self.Exec(statement);
+          self.Exec(("PRAGMA user_version = " + std::to_string(fingerprint)).c_str());
           return ERROR_SUCCESS;
         });
       }
@@ -135,7 +171,8 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std:
       failure = ErrorCodeOf(e.code);
     }
     if (failure == ERROR_SUCCESS) break;
-    if (failure != ERROR_BUSY || attempt == kSetUpAttempts) {
+    if (failure != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) {
+      if (failure == ERROR_BADDB) ReportDamaged(file);
       error = failure;
       return nullptr;
     }
@@ -143,6 +180,27 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std:
   }
   error = ERROR_SUCCESS;
   return db;
+}
+
+int64_t Database::UserVersion() {
+  Statement version(db_, "PRAGMA user_version");
+  return version.Step() ? version.Int(0) : 0;
+}
+
+int Database::OnBusy(void* self, int count) {
+  auto& db = *static_cast<Database*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) db.busySince_ = now;
+  const auto waited = now - db.busySince_;
+  if (waited >= kBusyLimit) return 0;
+  constexpr auto kSayAfter = std::chrono::seconds(1);
+  constexpr auto kStep = std::chrono::milliseconds(20);
+  if (waited < kSayAfter && waited + kStep >= kSayAfter) {
+    std::fprintf(stderr, "%s: waiting for another process that is changing %s (at most %lld s)\n",
+                 program_invocation_short_name, db.file_.c_str(), static_cast<long long>(kBusyLimit.count()));
+  }
+  std::this_thread::sleep_for(kStep);
+  return 1;
 }
 
 Database::~Database() { sqlite3_close(db_); }
@@ -158,6 +216,7 @@ uint32_t Database::Write(const Work& work) { return Transact("BEGIN IMMEDIATE", 
 
 uint32_t Database::Transact(const char* begin, const Work& work, bool write) {
   std::lock_guard lock(mutex_);
+  afterCommit_.clear();
   try {
     Exec(begin);
   } catch (const DbError& e) {
@@ -168,6 +227,7 @@ uint32_t Database::Transact(const char* begin, const Work& work, bool write) {
     result = work(*this);
     if (result == ERROR_SUCCESS || !write) {
       Exec("COMMIT");
+      for (const auto& action : std::exchange(afterCommit_, {})) action();
       return result;
     }
   } catch (const DbError& e) {
@@ -176,6 +236,7 @@ uint32_t Database::Transact(const char* begin, const Work& work, bool write) {
     result = ERROR_NOT_ENOUGH_MEMORY;
   }
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  afterCommit_.clear();
   return result;
 }
 

@@ -5,6 +5,7 @@
 // code that fits, so callers deal in error codes only.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,9 +52,14 @@ class Statement {
 
 class Database {
  public:
-  // Opens (creating when missing) the database file, in WAL mode with a busy timeout, and applies
-  // the schema statements. mode is the file's permission bits when it is created. Returns null and
-  // sets error when the file cannot be opened.
+  // Opens (creating when missing) the database file, in WAL mode, and applies the schema statements
+  // unless the file already has them (so that opening a database to read it never waits for the
+  // write lock). mode is the file's permission bits when it is created. Returns null and sets error
+  // when the file cannot be opened.
+  //
+  // A wait for another process's transaction says on stderr, after a second, what it waits for, and
+  // gives up after kBusyLimit with ERROR_BUSY.
+  static constexpr std::chrono::seconds kBusyLimit{30};
   static std::shared_ptr<Database> Open(const std::filesystem::path& file, std::span<const char* const> schema,
                                         unsigned mode, uint32_t& error);
   ~Database();
@@ -66,17 +72,27 @@ class Database {
   uint32_t Read(const Work& work);
   uint32_t Write(const Work& work);
 
+  // Runs `action` once the current write transaction has committed, and never when it rolls back
+  // or its commit fails: for what cannot be undone, such as deleting a file the rows name.
+  void AfterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+
   Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
   void Exec(const char* sql);
   int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
   int Changes() const { return sqlite3_changes(db_); }
+  // The number the file keeps in its header for its user (PRAGMA user_version).
+  int64_t UserVersion();
 
  private:
-  explicit Database(sqlite3* db) : db_(db) {}
+  Database(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
   uint32_t Transact(const char* begin, const Work& work, bool write);
+  static int OnBusy(void* self, int count);
 
   sqlite3* db_;
+  std::filesystem::path file_;
+  std::chrono::steady_clock::time_point busySince_;  // the start of the current wait
   std::mutex mutex_;  // one transaction at a time on this connection
+  std::vector<std::function<void()>> afterCommit_;
 };
 
 }  // namespace marvo::sqlite

@@ -328,7 +328,7 @@ TEST(MergeSettings, PaperByFreeSizeByCodeOrByFormName) {
   ASSERT_TRUE(MergeSettings(merged, Whole(freeSize)));
   EXPECT_EQ(merged.dm.dmPaperWidth, 1000);
   EXPECT_EQ(merged.dm.dmPaperLength, 2000);
-  EXPECT_EQ(merged.dm.dmPaperSize, 9);  // the code itself is not taken
+  EXPECT_EQ(merged.dm.dmPaperSize, 256);  // a free size stays a free size, not current's A4
   EXPECT_EQ(merged.dm.dmFields & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME),
             DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH);
 

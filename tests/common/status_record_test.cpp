@@ -19,6 +19,12 @@ TEST(StatusRecord, WalksItemsBySizeAndStopsAtTheEndTagOrATruncatedItem) {
   EXPECT_EQ(Items(Bytes{0x7F, 0x40, 0x83, 0x51, 'A'}).size(), 1u);
 }
 
+TEST(StatusRecord, SevenBitGroupsBeyondThirtyTwoBitsAreDropped) {
+  EXPECT_EQ(SevenBitGroups(Bytes{0x01, 0x01}), 129u);
+  EXPECT_EQ(SevenBitGroups(Bytes(5, 0x7F)), 0xFFFFFFFFu);
+  EXPECT_EQ(SevenBitGroups(Bytes(8, 0x7F)), 0xFFFFFFFFu);  // a serial number's 8 bytes, read as a number
+}
+
 TEST(StatusRecord, TheBuilderWritesWhatTheReaderReads) {
   const Bytes record = Builder(state::kError)
                            .Error(33, 0x83)

@@ -17,6 +17,7 @@
 #include "printer_sim/sim_process.h"
 #include "relay/protocol.h"
 #include "spool_helper.h"
+#include "support/file_size_limit.h"
 #include "support/installed_relay.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
@@ -259,6 +260,10 @@ TEST_F(Despooler, CancellingMidwayAbortsTheJobOnThePrinter) {
   EXPECT_EQ(Exchange(ex::kJobInformation, "JobCancel"), "1");
   EXPECT_TRUE(Queue().empty());
   EXPECT_FALSE(fs::exists(spoolFile));
+  // Nothing waits for turned pages any more, whether a status monitor runs or not.
+  EXPECT_EQ(Exchange(ex::kLmPrinterStatus, "CurrentPrinterStatus"), "64");
+  const auto status = RunProgram("marvo", {"status"});
+  EXPECT_EQ(status.out.find("turned over"), std::string::npos) << status.out;
 }
 
 TEST_F(Despooler, APrinterThatStopsAnsweringBringsThePowerOffReport) {
@@ -269,6 +274,87 @@ TEST_F(Despooler, APrinterThatStopsAnsweringBringsThePowerOffReport) {
   EXPECT_EQ(done.wait_for(0s), std::future_status::timeout);
 
   ClearFaultAndExpectPrinted(done, 2);
+}
+
+TEST_F(Despooler, APrinterSwitchedOffAndOnMidJobFailsTheJobAndKeepsItForTheNextTry) {
+  StartPrinter({"--fault", "paper-out@2"});
+  const uint32_t id = SpoolJob(kPrinter, u"Lost", MakeJob(3, false).stream);
+  auto done = Despool(id);
+  ASSERT_TRUE(sim_->WaitForLog("fault kind=paper-out page=2"));
+  sim_->Stop();
+  fs::remove(root_.Path() / "sim/printer.log");
+  sim_ = std::make_unique<SimProcess>(root_.Path() / "sim");  // on again, on the same socket
+
+  ASSERT_EQ(done.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(done.get(), Outcome::Failed);
+  EXPECT_NE(why_.find("job " + std::to_string(id) + " was not printed: the printer on MARVO_SIM: went away in the "
+                      "middle of the job"),
+            std::string::npos)
+      << why_;
+  EXPECT_NE(why_.find("it stays in the queue (marvo despool sends it again)"), std::string::npos) << why_;
+  EXPECT_EQ(sim_->Log().find("page-printed"), std::string::npos) << "the rest went to the fresh printer";
+  auto queue = Queue();
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_TRUE(queue[0].error);
+  EXPECT_FALSE(queue[0].printing);
+
+  const auto again = RunProgram("marvo", {"despool"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(sim_->WaitForLog("job-end pages=3")) << sim_->Log();
+  EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(Despooler, AJobThePrinterCancelsIsReportedCancelledWithAFailingExit) {
+  StartPrinter({"--fault", "cancel@2"});
+  const uint32_t id = SpoolJob(kPrinter, u"Cancelled there", MakeJob(3, false).stream);
+  const auto result = RunProgram("marvo", {"despool", std::to_string(id)});
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.err.find("marvo: job " + std::to_string(id) + " was cancelled at the printer"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find(": printed"), std::string::npos) << result.err;
+  EXPECT_TRUE(sim_->WaitForLog("fault kind=cancel page=2"));
+  EXPECT_TRUE(Queue().empty()) << "a cancelled job leaves the queue";
+}
+
+TEST_F(Despooler, APrinterKilledMidJobIsReportedAndASecondDespoolerSaysWhatItWaitsFor) {
+  StartPrinter({"--fault", "paper-out@2"});
+  const uint32_t id = SpoolJob(kPrinter, u"Killed", MakeJob(3, false).stream);
+  auto done = Despool(id);
+  ASSERT_TRUE(sim_->WaitForLog("fault kind=paper-out page=2"));
+  auto second = std::async(std::launch::async, [] { return RunProgram("marvo", {"despool"}); });
+  std::this_thread::sleep_for(1500ms);
+  sim_->Stop();
+
+  ASSERT_EQ(done.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(done.get(), Outcome::Failed);
+  EXPECT_NE(why_.find("went away in the middle of the job (switched off or unplugged)"), std::string::npos) << why_;
+  ASSERT_EQ(second.wait_for(60s), std::future_status::ready);
+  const auto waited = second.get();
+  EXPECT_NE(waited.exitCode, 0);
+  EXPECT_NE(waited.err.find("another process is sending to the printer"), std::string::npos) << waited.err;
+  EXPECT_NE(waited.err.find("is it switched on and connected?"), std::string::npos) << waited.err;
+  EXPECT_NE(waited.err.find("it stays in the queue"), std::string::npos) << waited.err;
+  ASSERT_EQ(Queue().size(), 1u);
+  EXPECT_TRUE(Queue()[0].error);
+}
+
+TEST_F(Despooler, APrinterThatCannotPrintAPageHoldsTheJobWithAPrinterError) {
+  {
+    const FileSizeLimit full(9000);  // room for the simulator's log, not for a page (9611 bytes)
+    StartPrinter();
+  }
+  const uint32_t id = SpoolJob(kPrinter, u"Full disk", MakeJob(2, false).stream);
+  auto done = Despool(id);
+  ASSERT_TRUE(sim_->WaitForLog("fault kind=engine-error page=1")) << sim_->Log();
+  EXPECT_NE(sim_->Log().find("page-failed page=1"), std::string::npos) << sim_->Log();
+  EXPECT_TRUE(StatusMonitorGot(0x81 * 65536 + 1)) << FileText(root_.Path() / "statusmon.log");
+  EXPECT_EQ(done.wait_for(500ms), std::future_status::timeout) << "a job the printer could not print is not done";
+  EXPECT_TRUE(fs::is_empty(sim_->Pages())) << "a part of a page was left";
+
+  ASSERT_EQ(RunProgram("marvo", {"cancel", std::to_string(id)}).exitCode, 0);
+  ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(done.get(), Outcome::Cancelled);
+  EXPECT_TRUE(Queue().empty());
 }
 
 TEST_F(Despooler, JobsGoInQueueOrderOneAtATime) {

@@ -264,6 +264,54 @@ TEST_F(PipelineTest, LandscapeBackSideAndTurnGiveTheFrontTurnedBy180) {
   }
 }
 
+// Each effect gives the same page whether it is drawn in one band or in several: the order of the
+// bands must follow what the effect does to the whole page, not only to each band.
+TEST_F(PipelineTest, BandedPagesEqualOneBandPagesForEveryEffect) {
+  struct Case {
+    const char* name;
+    bool landscape;
+    uint32_t mirror;
+    uint32_t rotate180;
+    bool backSide;
+  };
+  const Case cases[] = {
+      {"portrait, mirror", false, 1, 0, false},
+      {"portrait, rotate180", false, 0, 1, false},
+      {"portrait, rotate180 and mirror", false, 1, 1, false},
+      {"portrait, back side", false, 0, 0, true},
+      {"portrait, mirrored back side", false, 1, 0, true},
+      {"portrait, turned and mirrored back side", false, 1, 1, true},
+      {"landscape", true, 0, 0, false},
+      {"landscape, mirror", true, 1, 0, false},
+      {"landscape, rotate180", true, 0, 1, false},
+      {"landscape, rotate180 and mirror", true, 1, 1, false},
+      {"landscape, back side", true, 0, 0, true},
+      {"landscape, mirrored back side", true, 1, 0, true},
+      {"landscape, turned back side", true, 0, 1, true},
+      {"landscape, turned and mirrored back side", true, 1, 1, true},
+  };
+  // 200 x 150 as drawn: landscape in strips of 64 columns (the last one 8), portrait in bands of 64
+  // lines (the last one 22), against one band for the whole page.
+  const Bitmap page = test::RandomBitmap(200, 150, 0.3, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<jobstream::Page>> printed;
+    for (const bool banded : {false, true}) {
+      RecordingPrinter p;
+      DeviceState s = c.landscape ? test::SmallLandscapeState(p, 200, 150, banded ? 64 : 224, 16)
+                                  : test::SmallPortraitState(p, 200, 150, banded ? 64 : 150);
+      s.mirror = c.mirror;
+      s.rotate180 = c.rotate180;
+      if (c.backSide) s.stateBits |= kBackSideTurn;
+      printed.push_back(PrintOnePage(s, p, page));
+    }
+    ASSERT_EQ(printed[0].size(), 1u);
+    ASSERT_EQ(printed[1].size(), 1u);
+    EXPECT_EQ(printed[1][0].height, printed[0][0].height);
+    EXPECT_TRUE(printed[1][0].bitmap == printed[0][0].bitmap) << "the banded page differs";
+  }
+}
+
 TEST_F(PipelineTest, UnusableChunkSizeDropsTheStrip) {
   DeviceState s = test::SmallLandscapeState(printer, 64, 96, 64, 100000);  // more lines than 512 KiB holds
   ASSERT_TRUE(WriteJobAndPageHeader(s));

@@ -2,6 +2,9 @@
 // band surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "driver/capabilities.h"
 #include "driver/halftone_patterns.h"
 #include "driver/paper_geometry.h"
@@ -109,6 +112,18 @@ TEST(Capabilities, ScreensKeepTheirKnownRowsAndRepeatWithHalvesExchanged) {
   EXPECT_EQ(driver::Thresholds16()[3], 254);
   EXPECT_EQ(driver::Thresholds16()[0], 6);
   EXPECT_LT(s16[3 * 16 + 3], s16[4 * 16 + 0]);
+}
+
+// A grey prints its own share of black, the same with either screen: the engine makes a pixel
+// black when its grey is below the threshold.
+TEST(Capabilities, ScreensPrintGreyLevelsInProportion) {
+  for (const auto& [thresholds, n] : {std::pair{driver::Thresholds16(), 16}, std::pair{driver::Thresholds28(), 28}}) {
+    for (int percent = 10; percent < 100; percent += 10) {
+      const int grey = static_cast<int>(std::lround(255 * (100 - percent) / 100.0));
+      const auto black = std::count_if(thresholds, thresholds + n * n, [&](uint8_t t) { return grey < t; });
+      EXPECT_NEAR(100.0 * static_cast<double>(black) / (n * n), percent, 1.5) << n << " x " << n << " screen";
+    }
+  }
 }
 
 class SurfaceTest : public JobTest {};

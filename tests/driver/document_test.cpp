@@ -52,6 +52,12 @@ TEST_F(JobTest, PagesComeOutInTheOrderCopiesAndDuplexAskFor) {
       {"duplex, odd pages", 3, 1, 0, 0, 2, {{1, 1}, {2, 1}, {3, 1}, {0, 1}}, false},
       {"duplex copies", 3, 2, 0, 0, 2, {{1, 1}, {2, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 1}, {3, 1}, {0, 1}}, false},
       {"manual duplex, reverse", 3, 1, 0, 1, 5, {{0, 1}, {2, 1}, {1, 1}, {3, 1}}, true},
+      // The empty back of the last front goes out as often as the fronts of its pass.
+      {"manual duplex, uncollated copies", 5, 3, 0, 0, 5, {{1, 3}, {3, 3}, {5, 3}, {0, 3}, {4, 3}, {2, 3}}, true},
+      {"manual duplex, uncollated copies, reverse", 5, 3, 0, 1, 5,
+       {{0, 3}, {4, 3}, {2, 3}, {1, 3}, {3, 3}, {5, 3}}, true},
+      {"manual duplex, collated copies", 3, 2, 1, 0, 5,
+       {{1, 1}, {3, 1}, {1, 1}, {3, 1}, {0, 1}, {2, 1}, {0, 1}, {2, 1}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -55,7 +55,7 @@ TEST_F(ExchangeFileTest, LivesInTheSharedDataFolderOpenToEveryone) {
   EXPECT_EQ(FilePath(), root_.Path() / "ProgramData/Olvane/Marvo/Marvosm.dat");
   ASSERT_TRUE(EnsureFolders());
   for (const auto& folder : {FolderPath(), FolderPath().parent_path()})
-    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::all) << folder;
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::all) << folder;
   EXPECT_TRUE(EnsureFolders());  // existing folders are fine
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -88,6 +90,11 @@ TEST_F(LoadImageTest, NamesTheFileInItsErrors) {
   std::ofstream(text) << "hello";
   EXPECT_EQ(LoadImage(text, &error), nullptr);
   EXPECT_NE(error.find("notes.txt: not a PDF document, nor a PNG, JPEG, PBM or PGM image"), std::string::npos) << error;
+  // A FIFO would wait for a writer for ever: refused at once.
+  const auto fifo = root_.Path() / "pipe.pbm";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(LoadImage(fifo, &error), nullptr);
+  EXPECT_NE(error.find("pipe.pbm: is a pipe (FIFO), not a file"), std::string::npos) << error;
   const auto pgm = root_.Path() / "grey.pgm";
   std::ofstream(pgm) << "P2 1 1 255 7";
   const Image image = LoadImage(pgm, &error);

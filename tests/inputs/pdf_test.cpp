@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 
 #include <fstream>
 
@@ -11,11 +13,11 @@ namespace {
 // A one-inch square page: its left half black, its bottom-right quarter 50 % grey.
 constexpr char kSquarePage[] = "0 g 0 0 36 72 re f 0.5 g 36 0 36 36 re f\n";
 
-std::string SquarePdf(const std::string& content = kSquarePage) {
+std::string SquarePdf(const std::string& content = kSquarePage, const std::string& mediaBox = "[0 0 72 72]") {
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
   };
   std::string pdf = "%PDF-1.4\n";
@@ -159,6 +161,30 @@ TEST_F(PdfTest, DamagedContentPrintsWhatCanBeDrawn) {
   PageBands page({100, 100}, 100);
   ASSERT_TRUE(page.Replay(*pdf->PageCommand(0, {100, 100, {0, 0}})));
   EXPECT_DOUBLE_EQ(page.BlackShare({0, 0, 50, 100}), 1.0);
+}
+
+// A page the interpreter gives up on is reported in one line of words, without the dump of the
+// interpreter's stacks that it prints after an error.
+TEST_F(PdfTest, APageErrorIsOneLineInWords) {
+  std::string error;
+  auto doc = Open(SquarePdf(kSquarePage, "[0 0 14400000 14400000]"), &error);
+  ASSERT_NE(doc, nullptr) << error;
+  PageBands page({100, 100}, 100);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(page.Replay(*doc->PageCommand(0, {100, 100, {0, 0}})));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("page 1 cannot be rendered"), std::string::npos) << said;
+  for (const char* dump : {"stack", "--nostringval--", "%interp_exit", "allocation mode"})
+    EXPECT_EQ(said.find(dump), std::string::npos) << dump << " in: " << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
+}
+
+TEST_F(PdfTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+  const auto fifo = root_.Path() / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_EQ(PdfDocument::Open(fifo, &error), nullptr);
+  EXPECT_NE(error.find("is a pipe (FIFO), not a file"), std::string::npos) << error;
 }
 
 }  // namespace

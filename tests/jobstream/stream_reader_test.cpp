@@ -235,6 +235,40 @@ TEST_F(DecodeCommand, WritesThePagesItDecodes) {
   EXPECT_NE(json.out.find("\"blank\": true"), std::string::npos);
 }
 
+TEST_F(DecodeCommand, LinksPlantedInThePagesFolderAreNeverWrittenThrough) {
+  const auto file = Save(WriteJob().stream);
+  const auto pagesDir = root_.Path() / "pages";
+  const auto victim = root_.Path() / "victim";
+  std::ofstream(victim) << "keep me";
+  std::filesystem::create_directories(pagesDir);
+  // The names of the temporary file as it used to be, and of the page itself.
+  std::filesystem::create_symlink(victim, pagesDir / "page-001.pbm.part");
+  std::filesystem::create_symlink(victim, pagesDir / "page-002.pbm");
+  const auto result = test::RunProgram("marvo", {"decode", file.string(), "--pages", pagesDir.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep me");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(pagesDir / "page-002.pbm")));
+  for (const auto& entry : std::filesystem::directory_iterator(pagesDir))
+    EXPECT_EQ(entry.path().extension() == ".tmp", false) << entry.path();
+}
+
+TEST_F(DecodeCommand, JsonRecordsNameEachKeyOnce) {
+  const auto json = test::RunProgram("marvo", {"decode", Save(WriteJob().stream).string(), "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  std::istringstream lines(json.out);
+  int dataStarts = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("data start record") == std::string::npos) continue;
+    ++dataStarts;
+    const size_t first = line.find("\"length\"");
+    EXPECT_NE(first, std::string::npos) << line;
+    EXPECT_EQ(line.find("\"length\"", first + 1), std::string::npos) << line;
+    EXPECT_NE(line.find("\"dataLength\""), std::string::npos) << line;
+  }
+  EXPECT_EQ(dataStarts, 3);
+}
+
 TEST_F(DecodeCommand, NamesTheOffsetAndWhatWasExpected) {
   const Bytes good = WriteJob().stream;
   const size_t dataStart = Find(good, {0x0B, 0x12, 0x44});

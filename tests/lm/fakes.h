@@ -91,10 +91,11 @@ class FakeQueue final : public lm::PrinterQueue {
  public:
   void* OpenPrinter(std::u16string_view name) override;
   void LastPageEjected(void*, uint32_t jobId) override { ejected.push_back(jobId); }
+  void CancelledByPrinter(void*, uint32_t jobId) override { cancelled.push_back(jobId); }
   void ClosePrinter(void*) override { ++closed; }
   bool fail = false;
   int opened = 0, closed = 0;
-  std::vector<uint32_t> ejected;
+  std::vector<uint32_t> ejected, cancelled;
 };
 
 class FakeClock final : public lm::Clock {

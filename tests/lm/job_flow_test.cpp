@@ -2,6 +2,8 @@
 // entries and device ID query, the job end and the abort of a cancelled job.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/last_error.h"
 #include "common/job_stream_format.h"
 #include "fakes.h"
@@ -189,6 +191,59 @@ TEST_F(JobFlow, ACancelledJobIsAbortedOnThePrinter) {
     EXPECT_EQ(rig.link.Key(ex::kJobInformation, "JobCancel"), "1");
     EXPECT_FALSE(rig.monitor.State().needAbort);
   }
+}
+
+TEST_F(JobFlow, OnlyAJobWhoseEndReachedThePrinterIsReportedPrinted) {
+  struct Case {
+    const char* name;
+    std::function<void(MonitorRig&)> job;
+    bool ejected, cancelled;
+  };
+  const Bytes start = Frame(js::kJobStart, {0x00, 0x50});
+  const Case cases[] = {
+      {"whole job",
+       [&](MonitorRig& rig) {
+         rig.Spool(start);
+         rig.Spool(Frame(js::kJobEnd));
+       },
+       true, false},
+      {"cut off before its end", [&](MonitorRig& rig) { rig.Spool(start); }, false, false},
+      {"cancelled by the printer",
+       [&](MonitorRig& rig) {
+         rig.Spool(start);
+         rig.WriteOnce(Frame(js::kHeaderEnd));
+         rig.ports.records = {{0x7F, 0x40, 0x86, 0x00}};
+         rig.Spool(Frame(js::kJobEnd));
+       },
+       false, true},
+      {"swallowed in time-out mode",
+       [&](MonitorRig& rig) {
+         rig.Spool(start);
+         rig.ports.writeError = ERROR_TIMEOUT;
+         rig.Spool(Frame(js::kJobEnd));
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonitorRig rig;
+    ASSERT_TRUE(rig.Start(u"Report", 9));
+    c.job(rig);
+    ASSERT_TRUE(rig.monitor.EndDocPort(rig.handle));
+    EXPECT_EQ(rig.queue.ejected, c.ejected ? std::vector<uint32_t>{9} : std::vector<uint32_t>{});
+    EXPECT_EQ(rig.queue.cancelled, c.cancelled ? std::vector<uint32_t>{9} : std::vector<uint32_t>{});
+  }
+}
+
+TEST_F(JobFlow, AJobEndedDuringTheTurnOverLeavesNoPrinterWaitingForIt) {
+  MonitorRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.Spool(Frame(js::kJobStart, {0x00, 0x50}));
+  rig.WriteOnce(Frame(js::kManualDuplexPause));
+  rig.WriteOnce({0x01});
+  ASSERT_EQ(rig.link.Key(ex::kLmPrinterStatus, "CurrentPrinterStatus"), "125");
+  ASSERT_TRUE(rig.monitor.EndDocPort(rig.handle));  // cancelled while it waited
+  EXPECT_EQ(rig.link.Key(ex::kLmPrinterStatus, "CurrentPrinterStatus"), "64");
 }
 
 TEST_F(JobFlow, TheTrailerTailAlsoEndsTheJob) {

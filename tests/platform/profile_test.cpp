@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,23 @@ TEST_F(ProfileTest, ConcurrentWritersInSeveralProcessesLoseNoKey) {
     for (int k = 0; k < kKeys; k += 37)
       EXPECT_EQ(Read(file_, u"Section", Utf8ToUtf16("w" + std::to_string(w) + "k" + std::to_string(k))),
                 Utf8ToUtf16(std::to_string(k)));
+}
+
+TEST_F(ProfileTest, AFolderOrPipeInTheFilesPlaceReadsAsDefaultsAndIsNotReplaced) {
+  for (const char* kind : {"folder", "fifo"}) {
+    if (std::string(kind) == "folder") {
+      std::filesystem::create_directory(file_);
+    } else {
+      ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    }
+    SetLastError(0);
+    EXPECT_EQ(Read(file_, u"A", u"x"), std::nullopt) << kind;
+    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE) << kind;
+    EXPECT_FALSE(Write(file_, u"A", u"x", u"1")) << kind;
+    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE) << kind;
+    EXPECT_FALSE(std::filesystem::is_regular_file(file_)) << kind;
+    std::filesystem::remove(file_);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/identity.h"
+#include "platform/spooler/job_store.h"
 #include "platform/spooler/spooler.h"
 #include "spooler_fixture.h"
 
@@ -167,6 +168,28 @@ TEST_F(JobTest, CommandsOnAnIdleJob) {
   EXPECT_FALSE(std::filesystem::exists(spoolFile));
   EXPECT_FALSE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_CANCEL));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(JobTest, AQueueChangeThatFailsToCommitKeepsTheJobAndItsData) {
+  const uint32_t id = Start(printer_, u"kept");
+  ASSERT_TRUE(Page(printer_, "data"));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  const JobInfo job = *GetJob(printer_, id);
+  // The removal goes with a change that cannot commit (a deferred constraint that fails only then),
+  // as a full disk makes a commit fail.
+  const uint32_t result = WithJobs(true, [&](sqlite::Database& db) {
+    RemoveJob(db, job);
+    db.Exec("CREATE TEMP TABLE parent(id INTEGER PRIMARY KEY)");
+    db.Exec("CREATE TEMP TABLE child(parent REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    db.Exec("INSERT INTO child VALUES(1)");
+    return ERROR_SUCCESS;
+  });
+  EXPECT_NE(result, ERROR_SUCCESS);
+  EXPECT_TRUE(GetJob(printer_, id));
+  EXPECT_EQ(Contents(job.spoolFile), "data") << "the job's data went although it stayed in the queue";
+
+  ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_FALSE(std::filesystem::exists(job.spoolFile));
 }
 
 TEST_F(JobTest, OthersJobsNeedAdministerAccess) {

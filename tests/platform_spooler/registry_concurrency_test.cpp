@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/utf16.h"
+#include "platform/known_folders.h"
 #include "platform/spooler/registry.h"
 #include "support/temp_root.h"
 
@@ -80,6 +84,37 @@ TEST_F(RegistryConcurrencyTest, ManyWritersInManyProcessesLoseNothing) {
       }
     }
   }
+}
+
+TEST_F(RegistryConcurrencyTest, AReaderDoesNotWaitForAnotherProcesssWriteTransaction) {
+  ASSERT_EQ(SetValue(Hive::Machine, kSharedKey, u"v", DwordValue(7)), ERROR_SUCCESS);
+  // Another process holds a write transaction on the hive.
+  sqlite3* writer = nullptr;
+  const auto file = platform::KnownFolder(platform::Folder::Registry) / "machine.db";
+  ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM key_values WHERE 0", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {  // a fresh process that only reads
+    Value value;
+    _exit(QueryValue(Hive::Machine, kSharedKey, u"v", value) == ERROR_SUCCESS && AsDword(value) == 7 ? 0 : 1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool finished = done == pid;
+  if (!finished) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  ASSERT_TRUE(finished) << "the reader waited for the writer";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

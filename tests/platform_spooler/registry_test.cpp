@@ -175,7 +175,9 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAsItWas) {
     std::ofstream out(file, std::ios::binary);
     out << garbage;
   }
+  testing::internal::CaptureStderr();
   EXPECT_EQ(SetValue(Hive::Machine, u"SOFTWARE\\Olvane", u"X", DwordValue(1)), ERROR_BADDB);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(file.string() + " is damaged"), std::string::npos);
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
   std::ifstream in(file, std::ios::binary);

@@ -131,6 +131,20 @@ TEST_F(PrintTest, PbmOfThePrintableSizeComesBackBitForBit) {
   EXPECT_TRUE(ReadPbm(Path("jbig.pbm")).bits == page.bits) << "jbgtopbm decodes another page";
 }
 
+TEST_F(PrintTest, JbigKitsEncoderMakesTheSamePages) {
+  const auto printed = Print({MARVO_SAMPLE_PDF}, Path("ours.prn"));
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  setenv("MARVO_JBIG_ENCODER", "jbigkit", 1);
+  const auto printedByJbigKit = Print({MARVO_SAMPLE_PDF}, Path("jbigkit.prn"));
+  unsetenv("MARVO_JBIG_ENCODER");
+  ASSERT_EQ(printedByJbigKit.exitCode, 0) << printedByJbigKit.err;
+  // From the first page's data start record on: the job header before it carries the date.
+  const std::string ours = Contents(Path("ours.prn")), theirs = Contents(Path("jbigkit.prn"));
+  const std::string dataStart("\x0B\x12\x44", 3);
+  ASSERT_NE(ours.find(dataStart), std::string::npos);
+  EXPECT_TRUE(ours.substr(ours.find(dataStart)) == theirs.substr(theirs.find(dataStart)));
+}
+
 // One combination of options the sample document is printed with, and the resolution its pages
 // must come out at.
 struct Combination {
@@ -232,6 +246,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOption{{"--printer", "Nobody's printer"}, "cannot open the printer \"Nobody's printer\""},
                       BadOption{{"--frobnicate"}, "--frobnicate"},
                       BadOption{{"/no/such/file.pdf"}, "/no/such/file.pdf"}));
+
+TEST_F(PrintTest, AFreeSizeReachesTheStreamsCustomSizeRecord) {
+  WritePbm(Path("dot.pbm"), {1, 1, {0x80}});
+  const auto printed =
+      Print({"--resolution", "300", "--width", "1000", "--length", "1500", Path("dot.pbm").string()}, Path("job.prn"));
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  const auto decoded = RunProgram("marvo", {"decode", Path("job.prn").string()});
+  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+  // 100 x 150 mm at 300 dpi, on the printer's custom paper code.
+  EXPECT_NE(decoded.out.find("page setup record paper=255 "), std::string::npos) << decoded.out;
+  EXPECT_NE(decoded.out.find("custom size record paperWidth=1181 paperHeight=1771 "), std::string::npos)
+      << decoded.out;
+}
+
+// A record of the right size whose private part is not this driver's (here: garbage after a valid
+// header) prints with the defaults, and says so.
+TEST_F(PrintTest, ASettingsRecordWithoutThisDriversPartIsWarnedAbout) {
+  ASSERT_EQ(RunProgram("marvo", {"settings", "defaults", "-o", Path("good.rec").string()}).exitCode, 0);
+  std::string record;
+  {
+    std::ifstream in(Path("good.rec"), std::ios::binary);
+    record.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_EQ(record.size(), 1208u);
+  for (size_t i = 220; i < record.size(); ++i) record[i] = static_cast<char>(i * 7);  // the private part
+  std::ofstream(Path("garbage.rec"), std::ios::binary) << record;
+  WritePbm(Path("dot.pbm"), {1, 1, {0x80}});
+  const auto printed = Print({"--settings", Path("garbage.rec").string(), Path("dot.pbm").string()}, Path("job.prn"));
+  EXPECT_EQ(printed.exitCode, 0) << printed.err;
+  EXPECT_NE(printed.err.find("garbage.rec: the record holds no settings of this driver"), std::string::npos)
+      << printed.err;
+  const auto good = Print({"--settings", Path("good.rec").string(), Path("dot.pbm").string()}, Path("job2.prn"));
+  EXPECT_EQ(good.err.find("warning"), std::string::npos) << good.err;
+}
 
 TEST_F(PrintTest, JobWithoutOutputFileGoesThroughThePrintersQueue) {
   const auto printed = RunProgram("marvo", {"print", "--resolution", "300", "--document-name", "Queued", MARVO_SAMPLE_PDF});

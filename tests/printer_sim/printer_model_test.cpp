@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "support/file_size_limit.h"
+#include "support/temp_root.h"
 
 #include "common/status_record.h"
 
@@ -119,6 +124,63 @@ TEST_F(PrinterModel, APrinterCancelOrSilenceLastsAsLongAsItShould) {
   EXPECT_FALSE(printer.Answering());
   printer.ClearFault();
   EXPECT_TRUE(printer.Answering());
+}
+
+TEST_F(PrinterModel, APageThatCannotBeWrittenStopsThePrinterAndLeavesNoPartOfIt) {
+  test::TempRoot root;
+  Printer printer({false, {}, root.Path()}, log);
+  printer.JobStarted();
+  printer.PageReceived(SmallPage());
+  {
+    const test::FileSizeLimit full(10);  // the page file needs 16 bytes
+    printer.Run(Clock::now());
+  }
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "page-001.pbm"));
+  EXPECT_TRUE(std::filesystem::is_empty(root.Path())) << "a part of the page was left";
+  const auto record = printer.StatusRecord();
+  EXPECT_EQ(StateAndMemory(record).first, status_record::state::kError);
+  bool engineError = false;
+  for (const auto& item : status_record::Items(record)) engineError |= item.tag == 1 && item.payload[0] == 0x81;
+  EXPECT_TRUE(engineError);
+
+  // Room again: the page the printer kept comes out whole once the fault is cleared.
+  printer.ClearFault();
+  printer.Run(Clock::now());
+  std::ifstream page(root.Path() / "page-001.pbm", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(StateAndMemory(printer.StatusRecord()), std::make_pair(uint8_t{0x83}, uint8_t{0x80}));
+}
+
+TEST_F(PrinterModel, ReportsThePaperByTheStatusRecordsSizeCodes) {
+  struct Case {
+    uint8_t streamCode;  // the page setup record's paper code
+    uint8_t mediaCode;
+    uint8_t size, type;  // what the paper item reports
+  };
+  const Case cases[] = {
+      {0, 0, 130, 0x80},    // Letter, plain
+      {1, 2, 129, 0x82},    // A4, thick
+      {2, 0, 132, 0x80},    // Legal
+      {6, 0, 139, 0x80},    // A5
+      {24, 0, 147, 0x80},   // A6, past the code the printer leaves out
+      {31, 8, 156, 0x88},   // B6, labels
+      {255, 0, 128, 0x80},  // a custom size
+  };
+  for (const Case& c : cases) {
+    Printer printer({false, {}, {}}, log);
+    printer.JobStarted();
+    jobstream::Page page = SmallPage();
+    page.setup->paperCode = c.streamCode;
+    page.setup->mediaCode = c.mediaCode;
+    printer.PageReceived(page);
+    printer.Run(Clock::now());
+    std::vector<uint8_t> paper;
+    for (const auto& item : status_record::Items(printer.StatusRecord())) {
+      if (item.tag == status_record::tag::kPaper) paper.assign(item.payload.begin(), item.payload.end());
+    }
+    EXPECT_EQ(paper, (std::vector<uint8_t>{c.size, c.type})) << int{c.streamCode};
+  }
 }
 
 TEST(FaultPlans, ParseAndRefuse) {

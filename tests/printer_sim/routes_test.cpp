@@ -61,6 +61,7 @@ class Routes : public RootTest {
   struct FakeQueueForRoutes final : lm::PrinterQueue {
     void* OpenPrinter(std::u16string_view) override { return this; }
     void LastPageEjected(void*, uint32_t) override {}
+    void CancelledByPrinter(void*, uint32_t) override {}
     void ClosePrinter(void*) override {}
   };
 

@@ -62,6 +62,43 @@ TEST_F(SimPort, ABrokenStreamIsReportedWithItsOffset) {
   EXPECT_TRUE(pm.pfnClosePort(port));
 }
 
+TEST_F(SimPort, APrinterSwitchedOffAndOnMidDocumentGetsNothingMoreOfIt) {
+  auto sim = std::make_unique<SimProcess>(root_.Path());
+  void* port = Open(sim->Target());
+  const DOC_INFO_1W doc{u"Doc", nullptr, u"RAW"};
+  ASSERT_TRUE(pm.pfnStartDocPort(port, u"P", 1, 1, &doc));
+  const Bytes wake = {0x00};
+  uint32_t written = 0;
+  ASSERT_TRUE(pm.pfnWritePort(port, wake.data(), 1, &written));
+  ASSERT_TRUE(sim->WaitForLog("connected"));
+  sim->Stop();
+  std::filesystem::remove(root_.Path() / "printer.log");
+  sim = std::make_unique<SimProcess>(root_.Path());  // the printer is back, on the same socket
+
+  EXPECT_FALSE(pm.pfnWritePort(port, wake.data(), 1, &written));
+  EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+  uint8_t out[64];
+  uint32_t count = 0;
+  EXPECT_FALSE(pm.pfnReadPort(port, out, sizeof out, &count));
+  const uint8_t status[] = {0, 0, 0};
+  EXPECT_FALSE(pm.pfnGetPrinterDataFromPort(port, IOCTL_USBPRINT_VENDOR_GET_COMMAND, nullptr, status, 3, out, 64,
+                                            &count));
+  const auto condition = ports::PortConditionOf(u"usb001");
+  ASSERT_TRUE(condition);
+  EXPECT_TRUE(condition->connectionLost);
+  EXPECT_EQ(sim->Log().find("connected"), std::string::npos) << "the document reached the new printer";
+
+  // The next document goes to the printer that is there now.
+  ASSERT_TRUE(pm.pfnEndDocPort(port));
+  ASSERT_TRUE(pm.pfnStartDocPort(port, u"P", 2, 1, &doc));
+  EXPECT_TRUE(pm.pfnWritePort(port, wake.data(), 1, &written));
+  EXPECT_TRUE(sim->WaitForLog("connected"));
+  EXPECT_FALSE(ports::PortConditionOf(u"USB001")->connectionLost);
+  EXPECT_TRUE(pm.pfnEndDocPort(port));
+  EXPECT_TRUE(pm.pfnClosePort(port));
+  EXPECT_FALSE(ports::PortConditionOf(u"USB001"));
+}
+
 TEST_F(SimPort, WorksOverTcpToo) {
   SimProcess sim(root_.Path(), {}, SimProcess::Transport::Tcp);
   void* port = Open(sim.Target());

@@ -135,9 +135,18 @@ TEST_F(RelayProcessTest, RequestTwentyGetsNoReplyAndTheRelayServesTheNextClient)
   EXPECT_EQ(client_.ReadInt("Button Event", "ContinueGo", 4, exchange_), 4);
 }
 
-TEST_F(RelayProcessTest, TheClientForgetsABrokenConnectionAndConnectsAnew) {
+TEST_F(RelayProcessTest, EachExchangeEndsItsConnectionSoClientsOfTwoJobsTakeTurns) {
   EXPECT_EQ(client_.WriteKey("Job Information", "JobID", "5", exchange_), 1);
-  EXPECT_TRUE(client_.Connected());
+  EXPECT_FALSE(client_.Connected());
+  // A second process's client (another job) is served while the first one's job goes on.
+  lm::RelayClient second;
+  EXPECT_EQ(second.ReadInt("Job Information", "JobID", 9, exchange_), 5);
+  EXPECT_EQ(client_.WriteKey("Job Information", "JobID", "6", exchange_), 1);
+  EXPECT_EQ(second.ReadInt("Job Information", "JobID", 9, exchange_), 6);
+}
+
+TEST_F(RelayProcessTest, ARequestToAStoppedRelayIsDroppedAndTheNextConnectsAnew) {
+  EXPECT_EQ(client_.WriteKey("Job Information", "JobID", "5", exchange_), 1);
   StopRelay();
   EXPECT_EQ(client_.ReadInt("Job Information", "JobID", 9, exchange_), 0);  // not delivered: reads as 0
   EXPECT_FALSE(client_.Connected());

@@ -1,6 +1,8 @@
 #include "tools/despooler/despooler.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "base/error_text.h"
@@ -35,20 +37,28 @@ std::optional<uint32_t> StatusOf(uint32_t jobId) {
   return status;
 }
 
-void Change(const std::function<void(sqlite::Database&)>& change) {
-  WithJobs(true, [&](sqlite::Database& db) {
+uint32_t Change(const std::function<void(sqlite::Database&)>& change) {
+  return WithJobs(true, [&](sqlite::Database& db) {
     change(db);
     return ERROR_SUCCESS;
   });
 }
 
+// What a report says besides the job's state.
+struct Detail {
+  bool withPrinter = false;  // from the status exchange file
+  bool behindAnotherProcess = false;
+  bool printerSilent = false;
+};
+
 // Tells the caller about a job when something it shows has changed.
 class Reporter {
  public:
   explicit Reporter(const ProgressFn& progress) : progress_(progress) {}
-  void operator()(uint32_t jobId, std::string_view state, uint32_t pagesSent, bool withPrinter) {
-    Progress now{jobId, state, pagesSent, std::nullopt, std::nullopt};
-    if (withPrinter) {
+  void operator()(uint32_t jobId, std::string_view state, uint32_t pagesSent, Detail detail = {}) {
+    Progress now{jobId, state, pagesSent, std::nullopt, std::nullopt, detail.behindAnotherProcess,
+                 detail.printerSilent};
+    if (detail.withPrinter) {
       exchange::FileAccess exchangeFile;
       const auto read = [&](const char* section, const char* key) -> std::optional<long> {
         const int32_t value = exchangeFile.ReadInt(section, key, -1);
@@ -74,7 +84,8 @@ class Reporter {
  private:
   static bool Same(const Progress& a, const Progress& b) {
     return a.jobId == b.jobId && a.state == b.state && a.pagesSent == b.pagesSent &&
-           a.printerStatus == b.printerStatus && a.printerPage == b.printerPage;
+           a.printerStatus == b.printerStatus && a.printerPage == b.printerPage &&
+           a.behindAnotherProcess == b.behindAnotherProcess && a.printerSilent == b.printerSilent;
   }
   const ProgressFn& progress_;
   uint32_t baselineJob_ = 0;
@@ -126,8 +137,59 @@ class QueuePrinter {
   std::u16string monitor_;
 };
 
+// Settles a job after it was sent: by how the despooler ended it, else by what the monitor told the
+// queue (its last page left the printer, or the printer cancelled it). The spool file goes only with
+// the job's row, once that is committed.
+Outcome Settle(const QueuePrinter& printer, const JobInfo& job, SendResult sent, uint32_t pagesSent,
+               std::string* why) {
+  const bool keep = printer.Info().attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  Outcome outcome = Outcome::Failed;
+  const uint32_t settled = Change([&](sqlite::Database& db) {
+    const auto status = JobStatus(db, job.id);
+    if (!status) {
+      outcome = sent == SendResult::Failed ? Outcome::Failed : Outcome::Cancelled;
+      return;
+    }
+    if (sent != SendResult::Stopped && (*status & JOB_STATUS_PRINTED)) {
+      outcome = Outcome::Printed;
+    } else if (sent == SendResult::Stopped || (*status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED))) {
+      outcome = Outcome::Cancelled;
+    }
+    if (outcome == Outcome::Failed) {
+      SetJobStatus(db, job.id, (*status & ~(JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE)) | JOB_STATUS_ERROR);
+    } else if (outcome == Outcome::Printed && keep) {
+      SetJobStatus(db, job.id, (*status & ~JOB_STATUS_PRINTING) | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE);
+      SetJobPagesPrinted(db, job.id, std::max(pagesSent, job.totalPages));
+    } else {
+      RemoveJob(db, job);
+    }
+  });
+  const std::string name = "job " + std::to_string(job.id);
+  switch (outcome) {
+    case Outcome::Printed: break;
+    case Outcome::Cancelled:
+      // The despooler stopped it for a user's cancel; otherwise the printer cancelled it.
+      if (sent != SendResult::Stopped) *why = name + " was cancelled at the printer";
+      break;
+    case Outcome::Failed:
+      if (sent == SendResult::Sent) {
+        const std::string trouble = PortTrouble(printer.Info().portName);
+        *why = trouble.empty() ? "the printer did not print it to its end" : trouble;
+      }
+      *why = name + " was not printed: " + *why + "; it stays in the queue (marvo despool sends it again)";
+      break;
+  }
+  if (settled != ERROR_SUCCESS) {
+    // Nothing was changed: the job stays as it was, marked printing, with its data.
+    *why = (why->empty() ? name : *why) + "; the queue could not be updated: " + ErrorText(settled);
+    return Outcome::Failed;
+  }
+  return outcome;
+}
+
 // Sends one job and settles it in the queue; nothing when the job was no longer ready to go.
-std::optional<Outcome> Despool(const QueuePrinter& printer, const JobInfo& job, Reporter& report, std::string* why) {
+std::optional<Outcome> Despool(const QueuePrinter& printer, const JobInfo& job, const Options& options,
+                               Reporter& report, std::string* why) {
   bool claimed = false;
   Change([&](sqlite::Database& db) {
     const auto status = JobStatus(db, job.id);
@@ -139,50 +201,42 @@ std::optional<Outcome> Despool(const QueuePrinter& printer, const JobInfo& job, 
   if (!claimed) return std::nullopt;
 
   uint32_t pagesSent = 0;
-  report(job.id, "printing", 0, true);
+  bool silent = false;
+  const auto printing = [&](bool paused = false) {
+    report(job.id, paused ? "paused" : "printing", pagesSent, {.withPrinter = true, .printerSilent = silent});
+  };
+  printing();
   SendWatch watch;
   watch.steer = [&] {
     const auto status = StatusOf(job.id);
     if (!status || (*status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED))) return Steer::Stop;
     const bool paused = *status & JOB_STATUS_PAUSED;
-    report(job.id, paused ? "paused" : "printing", pagesSent, true);
+    printing(paused);
     return paused ? Steer::Hold : Steer::Go;
   };
   watch.pageSent = [&](uint32_t pages) {
     pagesSent = pages;
     Change([&](sqlite::Database& db) { SetJobPagesPrinted(db, job.id, pages); });
-    report(job.id, "printing", pagesSent, true);
+    printing();
   };
+  watch.printerSilent = [&](bool now) {
+    silent = now;
+    printing();
+  };
+  watch.silenceLimit = options.printerSilenceLimit;
   const JobToSend send{job.id, printer.Info().printerName, printer.Info().portName, printer.Monitor(), job.document,
                        job.spoolFile};
   const SendResult sent = SendJob(send, watch, why);
-
-  const bool keep = printer.Info().attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
-  Change([&](sqlite::Database& db) {
-    const auto status = JobStatus(db, job.id);
-    if (!status) return;
-    if (sent == SendResult::Failed) {
-      SetJobStatus(db, job.id, (*status & ~JOB_STATUS_PRINTING) | JOB_STATUS_ERROR);
-    } else if (sent == SendResult::Sent && keep) {
-      SetJobStatus(db, job.id, (*status & ~JOB_STATUS_PRINTING) | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE);
-      SetJobPagesPrinted(db, job.id, std::max(pagesSent, job.totalPages));
-    } else {
-      RemoveJob(db, job);
-    }
-  });
-  switch (sent) {
-    case SendResult::Sent: report(job.id, "printed", pagesSent, false); return Outcome::Printed;
-    case SendResult::Stopped: report(job.id, "cancelled", pagesSent, false); return Outcome::Cancelled;
-    case SendResult::Failed: break;
-  }
-  report(job.id, "failed", pagesSent, false);
-  *why = "job " + std::to_string(job.id) + " was not printed: " + *why + "; it stays in the queue";
-  return Outcome::Failed;
+  const Outcome outcome = Settle(printer, job, sent, pagesSent, why);
+  report(job.id, outcome == Outcome::Printed ? "printed" : outcome == Outcome::Cancelled ? "cancelled" : "failed",
+         pagesSent);
+  return outcome;
 }
 
 // Sends the ready jobs of the queue in order, up to and including `last`; holds the port's lock.
 // The outcome of `last` when it was sent, else Printed (or Failed at the first job that failed).
-std::optional<Outcome> SendReadyJobs(const QueuePrinter& printer, uint32_t last, Reporter& report, std::string* why) {
+std::optional<Outcome> SendReadyJobs(const QueuePrinter& printer, uint32_t last, const Options& options,
+                                     Reporter& report, std::string* why) {
   if (printer.Paused()) return std::nullopt;
   const auto jobs = EnumJobs(printer.Handle());
   if (!jobs) {
@@ -198,7 +252,7 @@ std::optional<Outcome> SendReadyJobs(const QueuePrinter& printer, uint32_t last,
       continue;
     }
     if (!Ready(job.status) || !job.outputFile.empty()) continue;
-    const auto outcome = Despool(printer, job, report, why);
+    const auto outcome = Despool(printer, job, options, report, why);
     if (outcome == Outcome::Failed || job.id == last) return outcome;
   }
   return last == kAllJobs ? std::optional(Outcome::Printed) : std::nullopt;
@@ -208,8 +262,9 @@ bool OpenQueue(std::u16string_view name, QueuePrinter& printer, std::unique_ptr<
   if (!printer.Open(name, why)) return false;
   lock = std::make_unique<PortLock>(printer.Info().portName);
   if (!lock->Usable()) {
-    *why = "cannot make the lock file of the port " + Utf16ToUtf8(printer.Info().portName) + " in the spool folder";
-    SetLastError(ERROR_ACCESS_DENIED);
+    *why = "cannot make the lock file of the port " + Utf16ToUtf8(printer.Info().portName) + " in the spool folder: " +
+           std::strerror(lock->Error());
+    SetLastError(lock->Error() == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
     return false;
   }
   return true;
@@ -218,9 +273,14 @@ bool OpenQueue(std::u16string_view name, QueuePrinter& printer, std::unique_ptr<
 }  // namespace
 
 std::string ProgressText(const Progress& p) {
-  std::string text = "job " + std::to_string(p.jobId) + ": " + std::string(p.state);
+  std::string text = (p.jobId ? "job " + std::to_string(p.jobId) : std::string("the queue")) + ": " +
+                     std::string(p.state);
   if (p.pagesSent > 0) text += ", " + std::to_string(p.pagesSent) + (p.pagesSent == 1 ? " page" : " pages") + " sent";
-  if (p.printerStatus == 125) {
+  if (p.behindAnotherProcess) {
+    text += " (another process is sending to the printer; this one goes when it is done)";
+  } else if (p.printerSilent) {
+    text += " (the printer does not answer: is it switched on and connected?)";
+  } else if (p.printerStatus == 125) {
     text += " (the printer waits for the printed pages to be turned over and put back: marvo continue)";
   } else if (p.printerStatus == 126) {
     text += " (the printer is offline)";
@@ -230,7 +290,8 @@ std::string ProgressText(const Progress& p) {
   return text;
 }
 
-Outcome DespoolJob(std::u16string_view printerName, uint32_t jobId, const ProgressFn& progress, std::string* why) {
+Outcome DespoolJob(std::u16string_view printerName, uint32_t jobId, const ProgressFn& progress, std::string* why,
+                   const Options& options) {
   QueuePrinter printer;
   std::unique_ptr<PortLock> lock;
   if (!OpenQueue(printerName, printer, lock, why)) return Outcome::Failed;
@@ -249,17 +310,20 @@ Outcome DespoolJob(std::u16string_view printerName, uint32_t jobId, const Progre
     if (job->status & JOB_STATUS_PRINTED) return Outcome::Printed;
     seen = true;
     seenCancelled |= (job->status & JOB_STATUS_DELETING) != 0;
-    if (lock->TryTake()) {
-      const auto outcome = SendReadyJobs(printer, jobId, report, why);
+    const bool taken = lock->TryTake();
+    if (taken) {
+      const auto outcome = SendReadyJobs(printer, jobId, options, report, why);
       lock->Release();
       if (outcome) return *outcome;
     }
-    report(jobId, (job->status & JOB_STATUS_PAUSED) ? "paused" : "waiting", job->pagesPrinted, false);
+    report(jobId, (job->status & JOB_STATUS_PAUSED) ? "paused" : "waiting", job->pagesPrinted,
+           {.behindAnotherProcess = !taken});
     std::this_thread::sleep_for(kWaitStep);
   }
 }
 
-Outcome DespoolQueue(std::u16string_view printerName, const ProgressFn& progress, std::string* why) {
+Outcome DespoolQueue(std::u16string_view printerName, const ProgressFn& progress, std::string* why,
+                     const Options& options) {
   QueuePrinter printer;
   std::unique_ptr<PortLock> lock;
   if (!OpenQueue(printerName, printer, lock, why)) return Outcome::Failed;
@@ -268,9 +332,12 @@ Outcome DespoolQueue(std::u16string_view printerName, const ProgressFn& progress
     SetLastError(ERROR_BUSY);
     return Outcome::Failed;
   }
-  while (!lock->TryTake()) std::this_thread::sleep_for(kWaitStep);
   Reporter report(progress);
-  const auto outcome = SendReadyJobs(printer, kAllJobs, report, why);
+  while (!lock->TryTake()) {
+    report(0, "waiting", 0, {.behindAnotherProcess = true});
+    std::this_thread::sleep_for(kWaitStep);
+  }
+  const auto outcome = SendReadyJobs(printer, kAllJobs, options, report, why);
   lock->Release();
   return outcome.value_or(Outcome::Printed);
 }

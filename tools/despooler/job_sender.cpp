@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -146,7 +147,42 @@ class SpoolReader {
   bool failed_ = false;
 };
 
+// The printer may be switched off or unplugged, when its port has not heard from it for this long.
+constexpr auto kSilentAfter = std::chrono::seconds(10);
+
+std::string SecondsText(std::chrono::steady_clock::duration d) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
+}
+
+// Why the job cannot go on while the monitor holds it: the document's connection broke off, or the
+// printer has not answered for the limit. Nothing while it may still come back.
+std::optional<std::string> GiveUpReason(const JobToSend& job, const SendWatch& watch) {
+  const auto condition = ports::PortConditionOf(job.portName);
+  if (!condition) return std::nullopt;
+  if (condition->connectionLost) return PortTrouble(job.portName);
+  const auto silence = Clock::now() - condition->lastAnswer;
+  if (watch.printerSilent) watch.printerSilent(silence >= kSilentAfter);
+  if (silence < watch.silenceLimit) return std::nullopt;
+  return "the printer on " + Utf16ToUtf8(job.portName) + " has not answered for " + SecondsText(silence) +
+         " (is it switched on and connected?)";
+}
+
 }  // namespace
+
+std::string PortTrouble(std::u16string_view portName) {
+  const auto condition = ports::PortConditionOf(portName);
+  if (!condition || !condition->connectionLost) return {};
+  const std::string port = Utf16ToUtf8(portName);
+  switch (condition->lostError) {
+    case ERROR_DEVICE_NOT_CONNECTED:
+      return "the printer on " + port + " went away in the middle of the job (switched off or unplugged)";
+    case ERROR_TIMEOUT:
+      return "the printer on " + port + " stopped taking the job's data (writing to it timed out)";
+    default:
+      return "the connection to the printer on " + port + " broke off in the middle of the job (" +
+             ErrorText(condition->lostError) + ")";
+  }
+}
 
 SendResult SendJob(const JobToSend& job, const SendWatch& watch, std::string* why) {
   const MONITOR* monitor = LanguageMonitor(job.monitorName, why);
@@ -167,7 +203,8 @@ SendResult SendJob(const JobToSend& job, const SendWatch& watch, std::string* wh
   if (!monitor->pfnStartDocPort(port, job.printerName.c_str(), job.jobId, 1, &doc)) {
     const uint32_t error = GetLastError();
     Ports().Close(*monitor, port);
-    Failure(why, "the printer on " + Utf16ToUtf8(job.portName) + " did not take the job (" + ErrorText(error) + ")",
+    Failure(why, "the printer on " + Utf16ToUtf8(job.portName) + " did not take the job (" + ErrorText(error) +
+                     "): is it switched on and connected?",
             error);
     return SendResult::Failed;
   }
@@ -209,6 +246,15 @@ SendResult SendJob(const JobToSend& job, const SendWatch& watch, std::string* wh
     written = std::min<uint32_t>(written, static_cast<uint32_t>(piece.size()));
     pages.Sent(piece.first(written));
     spool.Taken(written);
+    if (written == 0) {
+      if (const auto reason = GiveUpReason(job, watch)) {
+        Failure(why, *reason, ERROR_DEVICE_NOT_CONNECTED);
+        result = SendResult::Failed;
+        break;
+      }
+    } else if (watch.printerSilent) {
+      watch.printerSilent(false);
+    }
   }
   const uint32_t error = GetLastError();
   monitor->pfnEndDocPort(port);

@@ -2,6 +2,7 @@
 // Sends one spooled job to its printer the way the spooler does: through the printer's language
 // monitor (StartDocPort, WritePort again and again with what it has not taken yet, EndDocPort) to
 // the port monitor's port. Each port is opened once per process (OpenPortEx) and kept.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,12 +26,22 @@ struct SendWatch {
   std::function<Steer()> steer;
   // Called with the number of pages sent so far after each page has gone to the printer.
   std::function<void(uint32_t pagesSent)> pageSent;
+  // Called while the monitor holds the job: whether the printer has gone without an answer long
+  // enough to say so.
+  std::function<void(bool silent)> printerSilent;
+  // A printer that answers nothing for this long while it holds the job is given up on.
+  std::chrono::milliseconds silenceLimit{std::chrono::seconds(60)};
 };
 
 enum class SendResult { Sent, Stopped, Failed };
 
-// Sends the job. Stopped: the job was stopped midway and ended so that the monitor aborts it on
-// the printer. Failed: the reason is in *why (and the last error is set).
+// Sends the job. Sent: every byte went to the monitor; whether the printer printed it is the
+// monitor's to tell the queue. Stopped: the job was stopped midway and ended so that the monitor
+// aborts it on the printer. Failed: the reason is in *why (and the last error is set); a printer
+// whose connection broke off in the middle of the job, or that stopped answering, fails it.
 SendResult SendJob(const JobToSend& job, const SendWatch& watch, std::string* why);
+
+// What went wrong with the printer on the port in its last job, in words; empty when nothing did.
+std::string PortTrouble(std::u16string_view portName);
 
 }  // namespace marvo::despooler

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <string>
 
 #include "base/utf16.h"
@@ -33,6 +34,7 @@ std::string LockFileName(std::u16string_view portName) {
 PortLock::PortLock(std::u16string_view portName) {
   const auto file = platform::KnownFolder(platform::Folder::Spool) / LockFileName(portName);
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd_ < 0) error_ = errno;
 }
 
 PortLock::~PortLock() {

@@ -14,12 +14,15 @@ class PortLock {
 
   // False when the lock file cannot be made (the reason is in errno).
   bool Usable() const { return fd_ >= 0; }
+  // Why the lock file could not be made (an errno value).
+  int Error() const { return error_; }
   // Takes the lock when it is free; false when another holds it or the lock file cannot be made.
   bool TryTake();
   void Release();
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace marvo::despooler

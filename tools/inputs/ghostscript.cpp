@@ -95,20 +95,63 @@ std::string_view Stripped(std::string_view line) {
   return line;
 }
 
-// What the interpreter printed, as one line: "Output may be incorrect." trailers dropped,
-// repeated lines said once, the rest joined with "; ".
+// The interpreter's error names in words, for the line that reports an error ("/undefined in ...").
+std::string_view ErrorNameWords(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"undefined", "the page uses an operator or resource that does not exist"},
+      {"stackoverflow", "the page's content is nested too deeply"},
+      {"execstackoverflow", "the page's content is nested too deeply"},
+      {"dictstackoverflow", "the page's content is nested too deeply"},
+      {"VMerror", "the page needs more memory than there is"},
+      {"limitcheck", "the page exceeds a limit of the PDF reader"},
+      {"ioerror", "the document could not be read"},
+      {"invalidfont", "a font of the page is damaged"},
+      {"syntaxerror", "the page's content is damaged"},
+      {"typecheck", "the page's content is damaged"},
+      {"rangecheck", "the page's content is damaged"},
+      {"stackunderflow", "the page's content is damaged"},
+      {"undefinedresult", "the page's content is damaged"},
+      {"invalidaccess", "the page's content is damaged"},
+  };
+  for (const auto& [known, words] : kWords)
+    if (name == known) return words;
+  return {};
+}
+
+// What the interpreter printed, as one line: "Output may be incorrect." trailers dropped, the dump
+// of its stacks that follows an error dropped (it means nothing to a person), an error's name said
+// in words, repeated lines said once, the rest joined with "; ".
 std::string Message(const std::string& printed) {
-  std::vector<std::string_view> lines;
+  std::vector<std::string> lines;
+  bool inDump = false;
   for (size_t start = 0; start < printed.size();) {
     const size_t end = std::min(printed.find('\n', start), printed.size());
-    const std::string_view line = Stripped(std::string_view(printed).substr(start, end - start));
+    const std::string_view raw = std::string_view(printed).substr(start, end - start);
     start = end + 1;
+    // "Operand stack:", "Execution stack:", "Dictionary stack:" each head indented lines of dump,
+    // which ends with a few lines about the interpreter's state.
+    const std::string_view bare = Stripped(raw);
+    if (bare.ends_with("stack:")) {
+      inDump = true;
+      continue;
+    }
+    if (inDump && (raw.starts_with(" ") || raw.starts_with("\t") || bare.starts_with("Current allocation mode") ||
+                   bare.starts_with("Current file position") || bare.starts_with("Last OS error"))) {
+      continue;
+    }
+    inDump = false;
+    std::string line(bare);
+    // "/undefined in --run--": the error's name, and the operator it happened in.
+    if (line.starts_with("/")) {
+      const std::string_view name = std::string_view(line).substr(1, line.find(' ') - 1);
+      if (const std::string_view words = ErrorNameWords(name); !words.empty()) line = std::string(words);
+    }
     const bool repeated = std::find(lines.begin(), lines.end(), line) != lines.end();
     if (line.empty() || line == "Output may be incorrect." || repeated) continue;
-    lines.push_back(line);
+    lines.push_back(std::move(line));
   }
   std::string joined;
-  for (const std::string_view line : lines) (joined += joined.empty() ? "" : "; ") += line;
+  for (const std::string& line : lines) (joined += joined.empty() ? "" : "; ") += line;
   return joined;
 }
 

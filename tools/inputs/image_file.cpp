@@ -1,8 +1,8 @@
 #include "tools/inputs/image_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "base/file_io.h"
 
 namespace marvo::inputs {
 
@@ -26,23 +26,17 @@ bool CheckImageSize(int64_t width, int64_t height, ULONG format, std::string* er
 }
 
 Image LoadImage(const std::filesystem::path& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!file || ec) {
-    *error = path.string() + ": cannot read the file";
-    return nullptr;
-  }
   // The raster of the largest image accepted, with room for a generous header.
-  if (size > static_cast<uintmax_t>(kMaxImageBytes) * 3) {
-    *error = path.string() + ": the file is too large to be an image we print";
+  auto read = TryReadFileBytes(path, static_cast<uint64_t>(kMaxImageBytes) * 3, FileOrigin::Named);
+  if (const auto* failure = std::get_if<FileFailure>(&read)) {
+    switch (failure->kind) {
+      case FileFailure::Kind::TooLarge: *error = path.string() + ": the file is too large to be an image we print"; break;
+      case FileFailure::Kind::NotRegular: *error = path.string() + ": " + failure->reason; break;
+      default: *error = path.string() + ": cannot read the file (" + failure->reason + ")"; break;
+    }
     return nullptr;
   }
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  if (!file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
-    *error = path.string() + ": cannot read the file";
-    return nullptr;
-  }
+  const std::vector<uint8_t>& data = std::get<std::vector<uint8_t>>(read);
   std::string why;
   Image image;
   static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G'};

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "base/file_io.h"
+
 #include "tools/inputs/ghostscript.h"
 
 namespace marvo::inputs {
@@ -40,8 +42,8 @@ class PdfPageCommand : public gdi::DrawCommand {
 std::shared_ptr<PdfDocument> PdfDocument::Open(const std::filesystem::path& path, std::string* error) {
   std::shared_ptr<PdfDocument> pdf(new PdfDocument());
   pdf->file_ = path.string();
-  if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
-    *error = pdf->file_ + ": not a readable PDF document (" + (ec ? ec.message() : "no such file") + ")";
+  if (const auto failure = CheckRegularFile(path)) {
+    *error = pdf->file_ + ": not a readable PDF document (" + failure->reason + ")";
     return nullptr;
   }
   pdf->gs_ = Ghostscript::Shared(error);

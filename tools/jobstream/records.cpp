@@ -51,7 +51,7 @@ const std::vector<RecordSpec>& Specs() {
         {"height", 7, 2},
         {"lineWidth", 9, 2},
         {"stripeHeight", 11, 2},
-        {"length", 13, 4}}},
+        {"dataLength", 13, 4}}},
       {kPageChecksum, "page checksum record", {{"sum", 3, 2}}},
       {kCoverage, "coverage record", {{"coverage", 3, 2}}},
       {kDataEnd, "data end record", {}},

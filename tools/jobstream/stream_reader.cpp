@@ -353,7 +353,7 @@ void StreamReader::OnFrame(const Element& e) {
       page_.height = f("height");
       page_.lineWidth = f("lineWidth");
       page_.stripeHeight = f("stripeHeight");
-      page_.declaredLength = f("length");
+      page_.declaredLength = f("dataLength");
       if (f("compression") != kCompressionJbig) {
         Fail(e.offset + 4, "the data start record names compression " + Hex(f("compression"), 2) + ", expected 0x40 (JBIG)");
         return;

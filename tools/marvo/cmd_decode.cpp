@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/file_io.h"
 #include "command.h"
 #include "json.h"
 #include "tools/jobstream/records.h"
@@ -37,25 +38,15 @@ const char* VariantName(js::HeaderVariant v) {
   return "";
 }
 
-// Writes a page as a binary PBM (1 = black), through a temporary file so that a failed write
-// leaves no page behind.
+// Writes a page as a binary PBM (1 = black), whole or not at all: through a temporary file that is
+// created exclusively under an unguessable name, so a link planted in the folder is never written
+// through.
 bool WritePbm(const std::filesystem::path& path, const js::Page& page, std::string& error) {
-  const auto temp = std::filesystem::path(path).concat(".part");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << "P4\n" << page.lineWidth << ' ' << page.height << '\n';
-    out.write(reinterpret_cast<const char*>(page.bitmap.data()), static_cast<std::streamsize>(page.bitmap.size()));
-    if (!out.flush()) {
-      error = "cannot write " + temp.string();
-      std::filesystem::remove(temp);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    error = "cannot write " + path.string() + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
+  const std::string header = "P4\n" + std::to_string(page.lineWidth) + ' ' + std::to_string(page.height) + '\n';
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  bytes.insert(bytes.end(), page.bitmap.begin(), page.bitmap.end());
+  if (const auto why = TryWriteFileAtomically(path, bytes, Durability::Unsynced)) {
+    error = "cannot write " + path.string() + ": " + *why;
     return false;
   }
   return true;
@@ -160,6 +151,7 @@ struct Options {
 
 int RunDecode(const Options& o) {
   const std::string& file = o.file;
+  if (const auto failure = CheckRegularFile(file)) return Fail(file + ": " + failure->reason);
   std::ifstream in(file, std::ios::binary);
   if (!in) return Fail("cannot open " + file + ": " + std::strerror(errno));
 

@@ -21,7 +21,7 @@ int SendToPrinter(const std::string& printer, std::optional<uint32_t> jobId) {
   const auto outcome = jobId ? despooler::DespoolJob(name, *jobId, show, &why) : despooler::DespoolQueue(name, show, &why);
   const std::string job = jobId ? "job " + std::to_string(*jobId) : "the queue";
   switch (outcome) {
-    case despooler::Outcome::Cancelled: return Fail(job + " was cancelled");
+    case despooler::Outcome::Cancelled: return Fail(why.empty() ? job + " was cancelled" : why);
     case despooler::Outcome::Failed: return Fail(why);
     case despooler::Outcome::Printed: break;
   }

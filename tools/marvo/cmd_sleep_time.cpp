@@ -8,6 +8,7 @@
 #include "despool_job.h"
 #include "options.h"
 #include "common/install_layout.h"
+#include "lm/exchange/exchange_file.h"
 #include "platform/profile.h"
 #include "print_job.h"
 
@@ -35,10 +36,10 @@ int Run(const CLI::App& command, const Options& o) {
   if (!printer.Info().devMode.empty()) MergeSettings(record, std::span<const uint8_t>(printer.Info().devMode));
 
   const auto file = install::SharedDataFolder() / install::kSettingsCommandFile;
-  std::filesystem::create_directories(file.parent_path());
-  if (!profile::Write(file, kSection, u"Sleep Time", Utf8ToUtf16(std::to_string(chosen->second))) ||
+  if (!exchange::EnsureFolders() ||
+      !profile::Write(file, kSection, u"Sleep Time", Utf8ToUtf16(std::to_string(chosen->second))) ||
       !profile::Write(file, kSection, u"Is Setting Sleep Time", u"TRUE")) {
-    return Fail("cannot write the sleep time into " + file.string());
+    return Fail("cannot write the sleep time into " + file.string() + ": " + LastErrorText());
   }
   auto dc = printer.OpenDevice(record);
   const std::string& output = o.output;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_io.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "json.h"
@@ -150,6 +151,8 @@ int Run(bool json) {
     }
     return 0;
   }
+  // Anyone may put something in the shared folder: say what is there instead of showing no status.
+  if (const auto failure = CheckRegularFile(file, FileOrigin::Shared)) return Fail(file.string() + ": " + failure->reason);
   const Status status = ReadStatus(file);
   json ? PrintJson(file, status) : PrintText(status);
   return 0;

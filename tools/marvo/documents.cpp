@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/file_io.h"
+
 namespace marvo::cli {
 
 int Document::Pages() const {
@@ -19,9 +21,10 @@ int Document::Pages() const {
 
 namespace {
 
-// Throws, with the system's reason, when the file cannot be read as a document.
+// Throws, with the system's reason, when the file cannot be read as a document. Opening does not
+// wait for a FIFO's writer: the readers refuse a FIFO and say so.
 void CheckReadable(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info {};
   if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
   const int error = errno;
@@ -32,6 +35,7 @@ void CheckReadable(const std::string& file) {
 }  // namespace
 
 bool IsPdf(const std::string& file) {
+  if (CheckRegularFile(file)) return false;  // the image reader says why, without waiting on a FIFO
   std::ifstream in(file, std::ios::binary);
   char magic[5] = {};
   in.read(magic, sizeof magic);

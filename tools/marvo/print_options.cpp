@@ -1,6 +1,7 @@
 #include "print_options.h"
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -244,6 +245,13 @@ PrintSettings BuildSettings(const CLI::App& args, std::u16string_view driverName
     }
     if (!MergeSettings(record, std::span<const uint8_t>(bytes))) {
       throw std::runtime_error("--settings " + *file + ": the record's device-mode version is unknown");
+    }
+    // Without this driver's private part only the public fields count: say so, or a damaged record
+    // would silently print with the defaults.
+    if (header->driverExtra < 4 || le::U32(bytes, header->size) != kPrivateSignature) {
+      std::cerr << "marvo: warning: --settings " << *file
+                << ": the record holds no settings of this driver (no \"PRIV\" part); only its paper, copies "
+                   "and other public fields are used\n";
     }
   }
   SetPaper(args, papers, record.dm);

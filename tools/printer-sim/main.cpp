@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
   app.add_option("--fault", faults,
                  "raise faults when a job's page comes to be printed, e.g. paper-out@2,jam@5: paper-out, jam, "
                  "cover-open, paper-mismatch (stop printing), toner-low (a warning), cancel (the printer cancels "
-                 "the job), no-answer (status reads go unanswered). A paper mismatch also ends when the host sends "
-                 "Continue.")
+                 "the job), no-answer (status reads go unanswered), engine-error (the engine stops with an error). A "
+                 "paper mismatch also ends when the host sends Continue.")
       ->type_name("LIST");
   try {
     app.parse(argc, argv);

@@ -1,6 +1,8 @@
 #include "printer_model.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "common/status_record.h"
@@ -19,7 +21,7 @@ constexpr FaultInfo kFaults[] = {
     {Fault::PaperOut, "paper-out", 32, 0x80},     {Fault::Jam, "jam", 33, 0x83},
     {Fault::CoverOpen, "cover-open", 5, 0x80},    {Fault::TonerLow, "toner-low", 0, 0},
     {Fault::PaperMismatch, "paper-mismatch", 35, 0x80}, {Fault::Cancel, "cancel", 0, 0},
-    {Fault::NoAnswer, "no-answer", 0, 0},
+    {Fault::NoAnswer, "no-answer", 0, 0},       {Fault::EngineError, "engine-error", 1, 0x81},
 };
 
 const FaultInfo* Info(Fault fault) {
@@ -38,21 +40,54 @@ constexpr uint8_t kBatch[] = {0x05, 0x00};
 constexpr uint8_t kSerial[] = {'A', 'B', 12, 'C', 0x01, 0x00, 0x00, 0x00};
 constexpr uint8_t kLifeMax = 100;
 
-bool WritePbm(const std::filesystem::path& file, const jobstream::Page& page) {
-  std::ofstream out(file, std::ios::binary);
-  out << "P4\n" << page.width << ' ' << page.height << '\n';
-  const size_t rowBytes = (page.width + 7) / 8;
-  const size_t stride = page.lineWidth / 8;
-  const std::vector<char> white(rowBytes, 0);
-  for (uint32_t y = 0; y < page.height; ++y) {
-    const size_t at = y * stride;
-    if (stride >= rowBytes && at + rowBytes <= page.bitmap.size()) {
-      out.write(reinterpret_cast<const char*>(page.bitmap.data() + at), static_cast<std::streamsize>(rowBytes));
-    } else {
-      out.write(white.data(), static_cast<std::streamsize>(rowBytes));
+// The size code the printer reports for the paper code of a page setup record: its status
+// record names papers from 128 (custom) up, in an order of its own.
+uint8_t StatusPaperSize(uint8_t streamCode) {
+  struct Row {
+    uint8_t stream, status;
+  };
+  static constexpr Row kRows[] = {
+      {0, 130},  {1, 129},  {2, 132},  {3, 133},  {6, 139},  {8, 140},  {10, 149}, {11, 134},
+      {12, 152}, {14, 135}, {15, 136}, {16, 137}, {20, 142}, {21, 143}, {22, 144}, {23, 145},
+      {24, 147}, {25, 148}, {26, 150}, {27, 151}, {28, 153}, {29, 154}, {30, 155}, {31, 156},
+  };
+  for (const Row& row : kRows) {
+    if (row.stream == streamCode) return row.status;
+  }
+  return 128;  // a custom size, or a paper the printer does not know
+}
+
+// Writes the page whole or not at all: into a temporary file that takes the page's name once it is
+// complete. Empty, or why it failed.
+std::string WritePbm(const std::filesystem::path& file, const jobstream::Page& page) {
+  auto part = file;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    out << "P4\n" << page.width << ' ' << page.height << '\n';
+    const size_t rowBytes = (page.width + 7) / 8;
+    const size_t stride = page.lineWidth / 8;
+    const std::vector<char> white(rowBytes, 0);
+    for (uint32_t y = 0; y < page.height && out; ++y) {
+      const size_t at = y * stride;
+      if (stride >= rowBytes && at + rowBytes <= page.bitmap.size()) {
+        out.write(reinterpret_cast<const char*>(page.bitmap.data() + at), static_cast<std::streamsize>(rowBytes));
+      } else {
+        out.write(white.data(), static_cast<std::streamsize>(rowBytes));
+      }
+    }
+    out.close();
+    if (out) {
+      std::error_code renamed;
+      std::filesystem::rename(part, file, renamed);
+      if (!renamed) return {};
+      errno = renamed.value();
     }
   }
-  return static_cast<bool>(out.flush());
+  const std::string why = errno ? std::strerror(errno) : "write failed";
+  std::error_code ignored;
+  std::filesystem::remove(part, ignored);
+  return why;
 }
 
 }  // namespace
@@ -76,7 +111,7 @@ std::optional<std::vector<FaultPlan>> ParseFaultPlans(std::string_view text, std
     }
     if (plan.fault == Fault::None) {
       *error = "unknown fault '" + std::string(name) +
-               "' (paper-out, jam, cover-open, toner-low, paper-mismatch, cancel, no-answer)";
+               "' (paper-out, jam, cover-open, toner-low, paper-mismatch, cancel, no-answer, engine-error)";
       return std::nullopt;
     }
     if (at != std::string_view::npos) {
@@ -159,26 +194,34 @@ void Printer::Raise(Fault fault, uint32_t page) {
   }
 }
 
-void Printer::Finish(QueuedPage& queued) {
+bool Printer::PrintFront() {
+  const QueuedPage& queued = memory_.front();
+  std::string details = "page=" + std::to_string(queued.jobPage);
+  if (!options_.pagesDir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "page-%03u.pbm", printedTotal_ + 1);
+    const auto file = options_.pagesDir / name;
+    errno = 0;
+    if (const std::string failed = WritePbm(file, queued.page); !failed.empty()) {
+      log_.Line("page-failed", details + " file=" + file.string() + " error=\"" + failed + "\"");
+      Raise(Fault::EngineError, queued.jobPage);
+      return false;
+    }
+    details += " file=" + file.string();
+  }
   ++printedTotal_;
   ++lifeCounter_;
   ++engineCount_;
   if (toner_ > 1 && printedTotal_ % 10 == 0) --toner_;
-  std::string details = "page=" + std::to_string(queued.jobPage);
-  if (!options_.pagesDir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "page-%03u.pbm", printedTotal_);
-    const auto file = options_.pagesDir / name;
-    details += WritePbm(file, queued.page) ? " file=" + file.string() : " file-error=" + file.string();
-  }
   log_.Line("page-printed", details);
+  memory_.pop_front();
+  return true;
 }
 
 std::optional<Printer::Clock::time_point> Printer::Run(Clock::time_point now) {
   if (printingUntil_ && now >= *printingUntil_) {
     printingUntil_.reset();
-    Finish(memory_.front());
-    memory_.pop_front();
+    PrintFront();
   }
   while (!printingUntil_ && !memory_.empty() && !Stopped() && !printerCancelled_) {
     QueuedPage& next = memory_.front();
@@ -191,14 +234,13 @@ std::optional<Printer::Clock::time_point> Printer::Run(Clock::time_point now) {
     if (Stopped() || printerCancelled_) break;
     currentPage_ = next.jobPage;
     if (next.page.setup) {
-      paperSize_ = static_cast<uint8_t>(0x80 | (next.page.setup->paperCode & 0x7F));
+      paperSize_ = StatusPaperSize(next.page.setup->paperCode);
       paperType_ = static_cast<uint8_t>(0x80 | (next.page.setup->mediaCode & 0x7F));
     }
     if (options_.realSpeed) {
       printingUntil_ = now + kPageTime;
     } else {
-      Finish(next);
-      memory_.pop_front();
+      PrintFront();
     }
   }
   return printingUntil_;

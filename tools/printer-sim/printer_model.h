@@ -1,6 +1,7 @@
 #pragma once
 // The simulated printer: its engine (pages queued in job memory and printed instantly or at 16
-// pages a minute, each written out as a PBM file), its counters, its faults, and the status record
+// pages a minute, each written out whole as a PBM file, or stopping with an engine error when it
+// cannot be), its counters, its faults, and the status record
 // it answers status reads with.
 #include <chrono>
 #include <cstdint>
@@ -15,7 +16,9 @@
 
 namespace marvo::sim {
 
-enum class Fault { None, PaperOut, Jam, CoverOpen, TonerLow, PaperMismatch, Cancel, NoAnswer };
+// EngineError: the printer cannot print (the simulator cannot write a page out); the page stays in
+// memory until the fault is cleared.
+enum class Fault { None, PaperOut, Jam, CoverOpen, TonerLow, PaperMismatch, Cancel, NoAnswer, EngineError };
 
 // A fault to raise when the job's page `page` comes to be printed.
 struct FaultPlan {
@@ -64,7 +67,9 @@ class Printer {
     jobstream::Page page;
   };
   void Raise(Fault fault, uint32_t page);
-  void Finish(QueuedPage& page);
+  // Prints the page first in memory; false when it could not (the printer stops with an engine
+  // error and keeps the page).
+  bool PrintFront();
   bool Stopped() const { return error_ != Fault::None; }
 
   Options options_;
