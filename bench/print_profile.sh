@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The shared benchmark document lives beside the repository, in ../shared/bench.
-doc=$(realpath -m "${1:-../shared/bench/doc.pdf}")
+doc=$(realpath -m "${1:-$(dirname "$0")/../../shared/bench/doc.pdf}")
 dpi=${2:-600}
 build=$(realpath "${3:-build}")
 command -v perf >/dev/null || { echo "print_profile: perf is missing" >&2; exit 1; }

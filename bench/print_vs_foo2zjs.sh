@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The shared benchmark document lives beside the repository, in ../shared/bench.
-doc=$(realpath -m "${1:-../shared/bench/doc.pdf}")
+doc=$(realpath -m "${1:-$(dirname "$0")/../../shared/bench/doc.pdf}")
 build=$(realpath "${2:-build}")
 marvo="$build/bin/marvo"
 for tool in gs foo2zjs "$marvo"; do
