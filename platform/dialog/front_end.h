@@ -11,7 +11,9 @@
 namespace marvo::dialog {
 
 class Dialog;
+class DialogLogic;
 class PropertySheet;
+struct DialogLayout;
 
 class FrontEnd {
  public:
@@ -43,6 +45,11 @@ class ScopedFrontEnd {
 // Shows a message box on the current front end (over `owner` when there is one). Throws
 // std::logic_error when the program chose no front end.
 Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner = nullptr);
+
+// Runs a dialog modally on the current front end without an owner (a program's own dialog, a
+// wizard's page): its logic starts it, and the result is the one it ended with. Throws
+// std::logic_error when the program chose no front end.
+intptr_t RunDialog(const DialogLayout& layout, std::unique_ptr<DialogLogic> logic);
 
 // The windowed front end, loaded from its own library so that only programs that open windows
 // load the toolkit. Nothing, with `error` saying why, when the library or a display is missing.
