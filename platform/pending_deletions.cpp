@@ -90,7 +90,10 @@ bool ScheduleDeletionAtRestart(const fs::path& path) {
   // A list left from an earlier boot that nobody carried out yet is carried over: its paths still
   // wait for a restart, which the new boot id now stands for.
   list.bootId = BootId();
-  if (std::find(list.paths.begin(), list.paths.end(), path) == list.paths.end()) list.paths.push_back(path);
+  // Scheduling a path again moves it to the end: a folder scheduled again after files were added to
+  // it then comes after them, and is empty when its turn comes.
+  std::erase(list.paths, path);
+  list.paths.push_back(path);
   return WriteList(list);
 }
 

@@ -12,8 +12,8 @@
 
 namespace marvo::platform {
 
-// Schedules the file or folder for deletion at the next restart; scheduling it again keeps one
-// entry. False with the last error set when the list cannot be written.
+// Schedules the file or folder for deletion at the next restart; scheduling it again moves its one
+// entry to the end. False with the last error set when the list cannot be written.
 bool ScheduleDeletionAtRestart(const std::filesystem::path& path);
 // The paths scheduled and not yet carried out.
 std::vector<std::filesystem::path> PendingDeletions();
