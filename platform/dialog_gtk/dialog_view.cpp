@@ -233,7 +233,10 @@ void DialogView::Show(size_t index) {
       break;
     }
     case ControlKind::ListBox: {
-      auto* list = static_cast<Gtk::ListBox*>(static_cast<Gtk::ScrolledWindow*>(widget)->get_child());
+      // The scrolled window puts a viewport between itself and a list box, which cannot scroll itself.
+      Gtk::Widget* child = static_cast<Gtk::ScrolledWindow*>(widget)->get_child();
+      if (auto* viewport = dynamic_cast<Gtk::Viewport*>(child)) child = viewport->get_child();
+      auto* list = static_cast<Gtk::ListBox*>(child);
       while (Gtk::Widget* row = list->get_first_child()) list->remove(*row);
       for (const auto& item : c.items) {
         auto* label = Gtk::make_managed<Gtk::Label>(Utf16ToUtf8(item));
