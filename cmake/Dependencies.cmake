@@ -14,18 +14,18 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-4.0)
 find_package(nlohmann_json 3 REQUIRED)
 
-# JBIG-KIT ships no pkg-config file.
-find_path(JBIG_INCLUDE_DIR jbig.h REQUIRED)
-find_library(JBIG_LIBRARY NAMES jbig REQUIRED)
-add_library(jbig::jbig UNKNOWN IMPORTED)
-set_target_properties(jbig::jbig PROPERTIES
-  IMPORTED_LOCATION ${JBIG_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${JBIG_INCLUDE_DIR})
+# An imported target for a library that ships no pkg-config file, found by its header and its
+# library file (the cache entries <prefix>_INCLUDE_DIR and <prefix>_LIBRARY may point elsewhere).
+function(marvo_import_library target prefix header library)
+  find_path(${prefix}_INCLUDE_DIR ${header} REQUIRED)
+  find_library(${prefix}_LIBRARY NAMES ${library} REQUIRED)
+  add_library(${target} UNKNOWN IMPORTED)
+  set_target_properties(${target} PROPERTIES
+    IMPORTED_LOCATION ${${prefix}_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${${prefix}_INCLUDE_DIR})
+endfunction()
 
-# Ghostscript's library ships no pkg-config file either.
-find_path(GS_INCLUDE_DIR ghostscript/iapi.h REQUIRED)
-find_library(GS_LIBRARY NAMES gs REQUIRED)
-add_library(ghostscript::gs UNKNOWN IMPORTED)
-set_target_properties(ghostscript::gs PROPERTIES
-  IMPORTED_LOCATION ${GS_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${GS_INCLUDE_DIR})
+# JBIG-KIT, Ghostscript's library and (Debian's) CUPS ship no pkg-config file.
+marvo_import_library(jbig::jbig JBIG jbig.h jbig)
+marvo_import_library(ghostscript::gs GS ghostscript/iapi.h gs)
+marvo_import_library(cups::cups CUPS cups/cups.h cups)

@@ -35,6 +35,8 @@ Entry EntryOf(Deliverable deliverable) {
     case Deliverable::Autorun: return {"autorun", Kind::Program};
     case Deliverable::MarvoCommand: return {"marvo", Kind::Program};
     case Deliverable::PrinterSimulator: return {"marvo-printer-sim", Kind::Program};
+    case Deliverable::CupsFilter: return {"marvo-cups-filter", Kind::Program};
+    case Deliverable::CupsBackend: return {"marvo-cups-backend", Kind::Program};
     case Deliverable::Firmware: return {"Marvofw.bin", Kind::Data};
     case Deliverable::MarvouiTexts: return {"Marvoui.dat", Kind::Data};
     case Deliverable::MarvouiHelp: return {"Marvoui-help", Kind::BuiltData};
@@ -57,7 +59,9 @@ std::vector<fs::path> InstalledFolders(Deliverable deliverable) {
     case Deliverable::Marvouis:
     case Deliverable::Firmware: return {KnownFolder(Folder::System)};
     case Deliverable::MarvoCommand:
-    case Deliverable::PrinterSimulator: return {ProductProgramFolder()};
+    case Deliverable::PrinterSimulator:
+    case Deliverable::CupsFilter:
+    case Deliverable::CupsBackend: return {ProductProgramFolder()};
     case Deliverable::MarvouiTexts:
     case Deliverable::MarvouiHelp: return {LanguageFolder() / kUiData, platform::DriverVersionFolder()};
     case Deliverable::MarvosmTexts: return {LanguageFolder() / kSmData, SystemDataFolder() / kSmData};
@@ -118,6 +122,10 @@ std::optional<platform::ResourceLibrary> LoadMarvorc() {
 }
 
 fs::path SharedDataFolder() { return JoinWinPath(KnownFolder(Folder::CommonAppData), "Olvane\\Marvo"); }
+fs::path SharedDataFolder(const fs::path& root) {
+  return JoinWinPath(platform::KnownFolderBelow(root, Folder::CommonAppData), "Olvane\\Marvo");
+}
+fs::path PrintServiceRoot() { return platform::MachineRoot() / "cups"; }
 fs::path LanguageFolder() { return JoinWinPath(KnownFolder(Folder::Windows), "Olvane\\Marvo"); }
 fs::path SystemDataFolder() { return JoinWinPath(KnownFolder(Folder::System), "Olvane\\Marvo"); }
 fs::path ProductProgramFolder() { return JoinWinPath(KnownFolder(Folder::ProgramFiles), "Olvane\\Marvo"); }

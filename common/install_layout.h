@@ -14,7 +14,7 @@
 //   all users' application data + "\Olvane\Marvo" (SharedDataFolder): the files the modules share
 //     (status exchange file, settings command file, watermark list)
 //   Program Files + "\Olvane\Marvo" (ProductProgramFolder): the Linux front ends (the marvo command,
-//     the printer simulator)
+//     the printer simulator, the CUPS filter and backend)
 // The installer program, the launcher and the uninstaller run from the installation medium or the
 // build tree; the uninstaller is also installed.
 #include <filesystem>
@@ -43,6 +43,8 @@ enum class Deliverable {
   Autorun,           // the launcher
   MarvoCommand,      // the marvo command
   PrinterSimulator,  // marvo-printer-sim
+  CupsFilter,        // marvo-cups-filter, linked into CUPS's filters as "marvo"
+  CupsBackend,       // marvo-cups-backend, linked into CUPS's backends as "marvo"
   // Data.
   Firmware,       // "Marvofw.bin"
   MarvouiTexts,   // "Marvoui.dat", the settings pages' text table
@@ -75,9 +77,14 @@ std::optional<platform::ResourceLibrary> LoadMarvorc();
 
 // The folders of the product's own data.
 std::filesystem::path SharedDataFolder();      // all users' application data + "\Olvane\Marvo"
+// The same folder below another root (that of the print service), without creating anything.
+std::filesystem::path SharedDataFolder(const std::filesystem::path& root);
 std::filesystem::path LanguageFolder();        // Windows folder + "\Olvane\Marvo"
 std::filesystem::path SystemDataFolder();      // system folder + "\Olvane\Marvo"
 std::filesystem::path ProductProgramFolder();  // Program Files + "\Olvane\Marvo"
+// The root the CUPS print service keeps its own files below (its spooler, registry and shared
+// data folder): the folder "cups" below the machine's root, owned by CUPS's user, whoever asks.
+std::filesystem::path PrintServiceRoot();
 // The files the modules share, in SharedDataFolder().
 inline constexpr std::string_view kExchangeFile = "Marvosm.dat";  // the status exchange file
 inline constexpr std::string_view kSettingsCommandFile = "MarvoSettings.dat";

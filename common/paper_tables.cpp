@@ -10,6 +10,8 @@ std::optional<BuiltInPaper> FindBuiltInPaper(int code) {
   return *it;
 }
 
+PaperMargins MarginsOf(int code) { return code == kPaper32K ? kPrinterMargins32K : kPrinterMargins; }
+
 bool IsEnabledResolution(int dpi) {
   return std::ranges::any_of(kResolutions, [dpi](const Resolution& r) { return r.enabled && r.xDpi == dpi; });
 }

@@ -54,6 +54,34 @@ inline constexpr std::array<BuiltInPaper, 24> kBuiltInPapers = {{
 // The built-in paper with this code, if there is one.
 std::optional<BuiltInPaper> FindBuiltInPaper(int code);
 
+inline constexpr int16_t kPaper32K = 266;
+
+// The strips of a sheet the printer cannot mark, in 0.01 mm: `x` across the paper and `y` along it,
+// each split evenly between the two edges.
+struct PaperMargins {
+  int32_t x;
+  int32_t y;
+};
+inline constexpr PaperMargins kPrinterMargins{760, 680};
+inline constexpr PaperMargins kPrinterMargins32K{800, 1000};  // 32K keeps wider margins
+// The margins of a built-in paper (and of every other size: kPrinterMargins).
+PaperMargins MarginsOf(int code);
+
+// The media types a record's dmMediaType takes, in the order they are offered.
+struct MediaType {
+  uint32_t code;
+  std::string_view name;  // "plain", "thick", ...
+};
+inline constexpr std::array<MediaType, 7> kMediaTypes = {{
+    {1, "plain"},
+    {257, "thick"},
+    {258, "envelope"},
+    {2, "transparency"},
+    {259, "card"},
+    {260, "preprinted"},
+    {263, "label"},
+}};
+
 inline constexpr int16_t kBinAuto = 7;
 inline constexpr int16_t kBinTray1 = 14;
 

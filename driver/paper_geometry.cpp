@@ -22,11 +22,6 @@ constexpr std::array<PrinterPaper, 24> kPrinterPapers = {{
     {7, 10},  {14, 26}, {269, 27}, {6, 12},   {31, 28},  {270, 29}, {35, 30},  {271, 31},
 }};
 
-constexpr int32_t kMarginX = 760;  // 0.01 mm
-constexpr int32_t kMarginY = 680;
-constexpr int16_t kPaper32K = 266;  // its printable area keeps wider margins
-constexpr int32_t kMarginX32K = 800;
-constexpr int32_t kMarginY32K = 1000;
 constexpr int64_t kHundredthMmPer32Dots = 2540 * 32;
 
 uint16_t PrinterCodeOf(int16_t code) {
@@ -66,25 +61,21 @@ PaperGeometry ComputePageGeometry(uint32_t resolutionIndex, int32_t scale, const
   PaperGeometry g;
   g.paperCode = static_cast<uint16_t>(code);
   g.printerPaperEnabled = 1;
-  int32_t mx = kMarginX;
-  int32_t my = kMarginY;
+  PaperMargins margins = kPrinterMargins;
   if (code != 0 && code != kPaperUser && code < static_cast<int16_t>(kFirstCustomPaperCode)) {
     const auto paper = FindBuiltInPaper(code);
     const BuiltInPaper row = paper ? *paper : *FindBuiltInPaper(kPaperA4);
     g.paperWidth = static_cast<int32_t>(row.width);
     g.paperHeight = static_cast<int32_t>(row.length);
     g.printerPaperCode = paper ? PrinterCodeOf(code) : PrinterCodeOf(kPaperA4);
-    if (paper && code == kPaper32K) {
-      mx = kMarginX32K;
-      my = kMarginY32K;
-    }
+    margins = MarginsOf(row.code);
   } else {
     g.paperWidth = int16_t{dm.dmPaperWidth} * 10;
     g.paperHeight = int16_t{dm.dmPaperLength} * 10;
     g.printerPaperCode = 255;
   }
-  g.outXPhys = Units32(dpi.x, g.paperWidth - mx);
-  g.outYPhys = Units32(dpi.y, g.paperHeight - my) + 32;
+  g.outXPhys = Units32(dpi.x, g.paperWidth - margins.x);
+  g.outYPhys = Units32(dpi.y, g.paperHeight - margins.y) + 32;
   g.xPhys = static_cast<int32_t>(int64_t{g.outXPhys} * scale / 100);
   g.yPhys = static_cast<int32_t>(int64_t{g.outYPhys} * scale / 100);
   if (resolutionIndex == 4) {

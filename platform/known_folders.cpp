@@ -8,9 +8,13 @@
 namespace marvo::platform {
 namespace fs = std::filesystem;
 
-fs::path Root() {
+fs::path MachineRoot() {
   if (const char* root = std::getenv("MARVO_ROOT"); root && *root) return root;
-  if (geteuid() == 0) return "/var/lib/marvo";
+  return "/var/lib/marvo";
+}
+
+fs::path Root() {
+  if (const char* root = std::getenv("MARVO_ROOT"); (root && *root) || geteuid() == 0) return MachineRoot();
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "marvo";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/marvo";
   return fs::temp_directory_path() / "marvo";
@@ -38,8 +42,10 @@ std::string_view RelativePath(Folder folder) {
 }
 }  // namespace
 
+fs::path KnownFolderBelow(const fs::path& root, Folder folder) { return root / RelativePath(folder); }
+
 fs::path KnownFolder(Folder folder) {
-  fs::path path = Root() / RelativePath(folder);
+  fs::path path = KnownFolderBelow(Root(), folder);
   std::error_code ignored;
   fs::create_directories(path, ignored);
   return path;

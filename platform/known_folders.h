@@ -23,8 +23,14 @@ enum class Folder {
 };
 
 std::filesystem::path Root();
+// The machine's root, whoever asks: $MARVO_ROOT when set, else /var/lib/marvo (root's own).
+// Services of the print system that run as users of their own (the CUPS filter and backend) keep
+// their files below it.
+std::filesystem::path MachineRoot();
 // The folder's path; the folder is created when missing, as Windows' own folders always exist.
 std::filesystem::path KnownFolder(Folder folder);
+// The folder's path below another root, without creating anything.
+std::filesystem::path KnownFolderBelow(const std::filesystem::path& root, Folder folder);
 // The printer-driver directory's version folder "3", where the spooler keeps the files of the
 // drivers it has installed and finds a driver file named without a folder.
 std::filesystem::path DriverVersionFolder();

@@ -42,16 +42,6 @@ void EndOnSignals() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
-class PipeStream final : public marvo::relay::Stream {
- public:
-  explicit PipeStream(marvo::platform::PipeConnection& connection) : connection_(connection) {}
-  bool Read(std::span<uint8_t> out) override { return connection_.Read(out); }
-  bool Write(std::span<const uint8_t> data) override { return connection_.Write(data); }
-
- private:
-  marvo::platform::PipeConnection& connection_;
-};
-
 }  // namespace
 
 int main(int argc, char**) {
@@ -93,7 +83,7 @@ int main(int argc, char**) {
       server.reset();
       continue;
     }
-    PipeStream stream(*connection);
+    relay::PipeStream stream(*connection);
     const relay::End end = relay::ServeConnection(stream, monitor, exchange::FilePath());
     if (end != relay::End::ClientEnded) std::printf("\n* pipe broken, closing... (%s)", relay::Describe(end));
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/ipc/pipe.h"
 #include "platform/ipc/win_types.h"
 
 namespace marvo::relay {
@@ -16,6 +17,17 @@ class Stream {
   virtual ~Stream() = default;
   virtual bool Read(std::span<uint8_t> out) = 0;  // all of it, or false
   virtual bool Write(std::span<const uint8_t> data) = 0;
+};
+
+// A connection of the relay's pipe as such a stream.
+class PipeStream final : public Stream {
+ public:
+  explicit PipeStream(platform::PipeConnection& connection) : connection_(connection) {}
+  bool Read(std::span<uint8_t> out) override { return connection_.Read(out); }
+  bool Write(std::span<const uint8_t> data) override { return connection_.Write(data); }
+
+ private:
+  platform::PipeConnection& connection_;
 };
 
 // The status monitor program, as requests 14 and 15 reach it.

@@ -13,6 +13,7 @@ packages=(
   libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
+  libcups2-dev cups-daemon cups-client cups-filters
   libgtkmm-4.0-dev nlohmann-json3-dev adwaita-icon-theme
   xvfb xauth xdotool imagemagick
 )

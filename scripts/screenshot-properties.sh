@@ -63,6 +63,9 @@ shoot "^Current settings$" warning.png
 xdotool key Return
 sleep 0.5
 
-xdotool key --window "$sheet" Escape
+# Closing the box leaves no window focused on a bare X server: a click on an empty spot of the
+# sheet gives it the keyboard again before Escape closes it.
+click "$sheet" 20 400
+xdotool key Escape
 wait $pid
 SESSION

@@ -17,6 +17,8 @@ fs::path FolderPath() { return install::SharedDataFolder(); }
 
 fs::path FilePath() { return FolderPath() / install::kExchangeFile; }
 
+fs::path FilePathBelow(const fs::path& root) { return install::SharedDataFolder(root) / install::kExchangeFile; }
+
 namespace {
 // Makes one folder open to every user when it is missing; an existing folder is left alone.
 bool EnsureSharedFolder(const fs::path& folder) {

@@ -58,6 +58,8 @@ inline constexpr char kErrorStatus[] = "ErrorStatus";      // Auto Test
 // The shared data folder (common application data + "\Olvane\Marvo") and the file in it.
 std::filesystem::path FolderPath();
 std::filesystem::path FilePath();
+// The exchange file of another root (that of the print service, say), without creating anything.
+std::filesystem::path FilePathBelow(const std::filesystem::path& root);
 // Creates "\Olvane" and "\Olvane\Marvo" where they are missing, open for every user to change (the
 // language monitor, the relay and the status monitor run as different users). Existing folders are
 // left as they are. False, with the last error set, when a folder cannot be made.

@@ -57,13 +57,17 @@ MONITOREX g_table = {
      nullptr, nullptr, &GetPrinterDataFromPort, nullptr, nullptr, nullptr, nullptr},
 };
 
+// A key that already holds the value is only opened for reading, so that a spooler running without
+// the right to change the machine's registry (the CUPS backend's user) still starts the monitor.
 bool EnsureEojTimeout(std::u16string_view root) {
+  const auto present = [&] {
+    registry::Value value;
+    return registry::QueryValue(registry::Hive::Machine, root, u"EOJTimeout", value) == ERROR_SUCCESS &&
+           registry::AsDword(value);
+  };
+  if (present()) return true;
   if (registry::CreateKey(registry::Hive::Machine, root) != ERROR_SUCCESS) return false;
-  registry::Value value;
-  if (registry::QueryValue(registry::Hive::Machine, root, u"EOJTimeout", value) == ERROR_SUCCESS &&
-      registry::AsDword(value)) {
-    return true;
-  }
+  if (present()) return true;
   const uint32_t r =
       registry::SetValue(registry::Hive::Machine, root, u"EOJTimeout", registry::DwordValue(kDefaultEojTimeoutMs));
   return r == ERROR_SUCCESS;

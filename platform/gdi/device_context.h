@@ -30,8 +30,9 @@ class JobPort {
 };
 
 // The spooler's document calls on a printer handle (StartDocPrinterW ... EndDocPrinter), the port
-// every device context on a printer handle uses unless it is given another.
-std::shared_ptr<JobPort> SpoolerJobPort(HANDLE printer);
+// every device context on a printer handle uses unless it is given another. With a descriptor,
+// every document goes to it as it is written (the output file StartDoc names is not used).
+std::shared_ptr<JobPort> SpoolerJobPort(HANDLE printer, int descriptor = -1);
 
 struct DeviceContextOptions {
   std::string libraryPath;        // the rendering library; empty: $MARVO_DRIVER_LIBRARY

@@ -7,9 +7,13 @@ namespace {
 
 class Spooler final : public JobPort {
  public:
-  explicit Spooler(HANDLE printer) : printer_(printer) {}
+  Spooler(HANDLE printer, int descriptor) : printer_(printer), descriptor_(descriptor) {}
 
   bool StartDoc(const std::u16string& docName, const std::u16string& output, DWORD* jobId) override {
+    if (descriptor_ >= 0) {
+      *jobId = spooler::StartDocOnDescriptor(printer_, docName, descriptor_);
+      return *jobId != 0;
+    }
     std::u16string name = docName, file = output, datatype = u"RAW";
     DOC_INFO_1W info{name.data(), file.empty() ? nullptr : file.data(), datatype.data()};
     *jobId = StartDocPrinterW(printer_, 1, reinterpret_cast<const uint8_t*>(&info));
@@ -23,10 +27,13 @@ class Spooler final : public JobPort {
 
  private:
   HANDLE printer_;
+  int descriptor_;
 };
 
 }  // namespace
 
-std::shared_ptr<JobPort> SpoolerJobPort(HANDLE printer) { return std::make_shared<Spooler>(printer); }
+std::shared_ptr<JobPort> SpoolerJobPort(HANDLE printer, int descriptor) {
+  return std::make_shared<Spooler>(printer, descriptor);
+}
 
 }  // namespace marvo::gdi

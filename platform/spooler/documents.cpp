@@ -1,8 +1,10 @@
 // Documents on printer handles: StartDocPrinterW to EndDocPrinter/AbortPrinter, the data going to
 // the job's spool file or, for a document with an output file, to a temporary file beside it that
-// takes the output's name only when the document is complete.
+// takes the output's name only when the document is complete. An output that is not a regular file
+// (a pipe to the next program, a terminal, a device node) is written in place as the data comes.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +30,8 @@ struct OpenDocument {
   uint32_t jobId = 0;
   std::string dataFile;  // the spool file, or the temporary file of an output file
   std::string output;    // the output file's final name; empty for a spooled job
+  bool inPlace = false;  // the output is written directly (it is no regular file)
+  int givenFd = -1;      // the caller's descriptor the output goes to, when there is one
   int fd = -1;
   bool inPage = false;
   uint32_t pages = 0;
@@ -123,18 +127,34 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 void Discard(OpenDocument& document) {
   if (document.fd >= 0) ::close(document.fd);
   document.fd = -1;
-  ::unlink(document.dataFile.c_str());
+  if (!document.inPlace) ::unlink(document.dataFile.c_str());
 }
 
-// Opens the document's data file: the spool file named after the job, or a temporary file beside
-// the output file.
+// An existing output that is no regular file, links followed: it cannot be replaced by a rename.
+bool IsStreamOutput(const std::string& output) {
+  struct stat info {};
+  return ::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// Opens the document's data file: the spool file named after the job, the output itself when it is
+// written in place, or a temporary file beside the output file (beside the file a link names).
 uint32_t OpenDataFile(OpenDocument& document) {
   if (document.output.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
     document.dataFile = (platform::KnownFolder(platform::Folder::Spool) / name).string();
     document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } else if (document.givenFd >= 0) {
+    document.inPlace = true;
+    document.dataFile = document.output;
+    document.fd = ::fcntl(document.givenFd, F_DUPFD_CLOEXEC, 0);
+  } else if (IsStreamOutput(document.output)) {
+    document.inPlace = true;
+    document.dataFile = document.output;
+    document.fd = ::open(document.output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   } else {
+    std::error_code error;
+    if (const auto target = std::filesystem::canonical(document.output, error); !error) document.output = target;
     document.fd = CreateTemporaryBeside(document.output, document.dataFile);
   }
   return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
@@ -151,7 +171,7 @@ void ForgetJob(uint32_t jobId) {
 // output file takes its name, and a cancelled job goes.
 uint32_t FinishDocument(OpenDocument& document) {
   uint32_t closed = ERROR_SUCCESS;
-  if (!document.output.empty() && ::fsync(document.fd) != 0) closed = ErrorOfErrno(errno);
+  if (!document.output.empty() && !document.inPlace && ::fsync(document.fd) != 0) closed = ErrorOfErrno(errno);
   if (::close(document.fd) != 0 && closed == ERROR_SUCCESS) closed = ErrorOfErrno(errno);
   document.fd = -1;
   const uint32_t status = WithJobs(true, [&](sqlite::Database& db) -> uint32_t {
@@ -162,7 +182,9 @@ uint32_t FinishDocument(OpenDocument& document) {
       return cancelled ? ERROR_PRINT_CANCELLED : closed;
     }
     if (!document.output.empty()) {
-      if (std::rename(document.dataFile.c_str(), document.output.c_str()) != 0) return ErrorOfErrno(errno);
+      if (!document.inPlace && std::rename(document.dataFile.c_str(), document.output.c_str()) != 0) {
+        return ErrorOfErrno(errno);
+      }
       DeleteJobRow(db, document.jobId);
       return ERROR_SUCCESS;
     }
@@ -173,7 +195,7 @@ uint32_t FinishDocument(OpenDocument& document) {
   if (status != ERROR_SUCCESS) {
     // Nothing of a failed document stays: its data goes, and so does its job (a failed rename
     // rolled the transaction back with the job still in it).
-    ::unlink(document.dataFile.c_str());
+    if (!document.inPlace) ::unlink(document.dataFile.c_str());
     ForgetJob(document.jobId);
   }
   return status;
@@ -216,18 +238,19 @@ bool NoDocument(HANDLE printer) {
   return Report(FindPrinterHandle(printer) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
 }
 
-}  // namespace
-
-uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
-  if (level != 1) return RefuseJob(ERROR_INVALID_LEVEL);
-  const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(info);
+// Starts a document on the handle: to its spool file, to the output file it names or, with a
+// descriptor, to that.
+uint32_t StartDocument(HANDLE printer, const DOC_INFO_1W* doc, int descriptor) {
   if (!doc || !doc->pDocName) return RefuseJob(ERROR_INVALID_PARAMETER);
   const auto printerInfo = GetPrinterInfo2(printer);  // checks the handle
   if (!printerInfo) return 0;
   if (DocumentOf(printer)) return RefuseJob(ERROR_BUSY);
 
   auto document = std::make_shared<OpenDocument>();
-  if (doc->pOutputFile && *doc->pOutputFile) {
+  if (descriptor >= 0) {
+    document->givenFd = descriptor;
+    document->output = "/dev/fd/" + std::to_string(descriptor);
+  } else if (doc->pOutputFile && *doc->pOutputFile) {
     document->output = std::filesystem::absolute(marvo::Utf16ToUtf8(doc->pOutputFile)).string();
   }
   JobInfo job;
@@ -264,6 +287,20 @@ uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
   Discard(*document);
   ForgetJob(job.id);
   return RefuseJob(ERROR_BUSY);
+}
+
+}  // namespace
+
+uint32_t StartDocPrinterW(HANDLE printer, uint32_t level, const uint8_t* info) {
+  if (level != 1) return RefuseJob(ERROR_INVALID_LEVEL);
+  return StartDocument(printer, reinterpret_cast<const DOC_INFO_1W*>(info), -1);
+}
+
+uint32_t marvo::spooler::StartDocOnDescriptor(HANDLE printer, std::u16string_view docName, int fd) {
+  if (fd < 0) return RefuseJob(ERROR_INVALID_PARAMETER);
+  std::u16string name(docName), datatype = u"RAW";
+  const DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
+  return StartDocument(printer, &doc, fd);
 }
 
 bool StartPagePrinter(HANDLE printer) {

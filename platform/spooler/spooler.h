@@ -419,6 +419,11 @@ std::optional<JobInfo> GetJob(HANDLE printer, uint32_t jobId);
 // True when the document open on the handle belongs to a cancelled job (the engine's abort check
 // for jobs written through it); false without one.
 bool JobCancelled(HANDLE printer);
+// A document whose data goes to the open descriptor `fd` as it is written (a pipe to the program
+// that sends the job on), for programs that render jobs for another print system: like
+// StartDocPrinterW with an output file, but nothing is renamed and the descriptor stays the
+// caller's. The job id, or 0 with the last error set.
+uint32_t StartDocOnDescriptor(HANDLE printer, std::u16string_view docName, int fd);
 // A word for a job's status bits: "deleting", "paused", "error", "spooling", "printing",
 // "printed" or "spooled" (complete and waiting to print), in that order of precedence.
 std::string_view JobStatusText(uint32_t status);

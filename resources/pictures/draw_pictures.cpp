@@ -77,13 +77,18 @@ constexpr int kCollationWidth = 78, kCollationHeight = 52;
 constexpr int kSheetWidth = 16, kSheetHeight = 24;
 constexpr int kFanX = 8, kFanY = 5;  // each page lies this far right of and below the one before
 
-void Sheet(cairo_t* cr, int x, int y, int number) {
-  cairo_rectangle(cr, x + 0.5, y + 0.5, kSheetWidth - 1, kSheetHeight - 1);
+// A white sheet of paper with a one-pixel edge of the given grey.
+void Paper(cairo_t* cr, double x, double y, double width, double height, double edgeGrey) {
+  cairo_rectangle(cr, x + 0.5, y + 0.5, width - 1, height - 1);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill_preserve(cr);
-  cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+  cairo_set_source_rgb(cr, edgeGrey, edgeGrey, edgeGrey);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+}
+
+void Sheet(cairo_t* cr, int x, int y, int number) {
+  Paper(cr, x, y, kSheetWidth, kSheetHeight, 0.25);
   // The number sits in the part the next page leaves visible.
   cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, 9);
@@ -115,19 +120,11 @@ cairo_surface_t* AboutBanner(int width, int height) {
     // A small printer: body, paper tray and the sheet coming out.
     const double s = height / 20.0;
     const double x = 4 * s, y = (height - 16 * s) / 2;
-    auto paper = [&](double px, double py, double pw, double ph) {
-      cairo_rectangle(cr, px + 0.5, py + 0.5, pw - 1, ph - 1);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_fill_preserve(cr);
-      cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
-    };
-    paper(x + 3 * s, y, 10 * s, 5 * s);
+    Paper(cr, x + 3 * s, y, 10 * s, 5 * s, 0.45);
     cairo_set_source_rgb(cr, 0.20, 0.24, 0.30);
     cairo_rectangle(cr, x, y + 4 * s, 16 * s, 8 * s);
     cairo_fill(cr);
-    paper(x + 3 * s, y + 10 * s, 10 * s, 6 * s);
+    Paper(cr, x + 3 * s, y + 10 * s, 10 * s, 6 * s, 0.45);
     cairo_set_source_rgb(cr, 0.35, 0.65, 0.35);
     cairo_arc(cr, x + 13.5 * s, y + 6.5 * s, 1 * s, 0, 6.2832);
     cairo_fill(cr);

@@ -1,7 +1,10 @@
 #include "tools/despooler/job_sender.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -85,34 +88,62 @@ class PageCounter final : public jobstream::StreamListener {
 };
 
 // The job's bytes, read ahead into a buffer that always starts at the first byte the monitor has
-// not taken, so that each call hands it everything it may take next.
+// not taken, so that each call hands it everything it may take next. A pipe is taken as its data
+// comes, but never fewer bytes than the longest control frame, which the buffer could otherwise
+// hold only cut in two.
 class SpoolReader {
  public:
-  explicit SpoolReader(const std::string& file) : in_(file, std::ios::binary) {}
-  bool Good() const { return static_cast<bool>(in_) || in_.eof(); }
+  // From the descriptor when there is one (it stays open, the caller's), else from the file.
+  SpoolReader(const std::string& file, int fd) : fd_(fd) {
+    if (fd_ < 0) {
+      fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      owned_ = fd_ >= 0;
+    }
+  }
+  ~SpoolReader() {
+    if (owned_) ::close(fd_);
+  }
+  SpoolReader(const SpoolReader&) = delete;
+  SpoolReader& operator=(const SpoolReader&) = delete;
+
+  bool Good() const { return fd_ >= 0; }
   // The untaken bytes (up to the buffer size) and whether they are the job's last.
   std::span<const uint8_t> Next(bool* last) {
     if (head_ > 0) {
       buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(head_));
       head_ = 0;
     }
-    if (buffer_.size() < kBufferSize && !in_.eof()) {
-      const size_t had = buffer_.size();
-      buffer_.resize(kBufferSize);
-      in_.read(reinterpret_cast<char*>(buffer_.data() + had), static_cast<std::streamsize>(kBufferSize - had));
-      buffer_.resize(had + static_cast<size_t>(in_.gcount()));
+    for (bool read = false; !ended_ && !failed_ && buffer_.size() < kBufferSize && (!read || buffer_.size() < kLongestFrame);
+         read = true) {
+      ReadOnce();
     }
-    *last = in_.eof();
+    *last = ended_;
     return buffer_;
   }
   void Taken(size_t count) { head_ += count; }
-  bool Done() const { return in_.eof() && head_ == buffer_.size(); }
-  bool Failed() const { return in_.bad(); }
+  bool Done() const { return ended_ && head_ == buffer_.size(); }
+  bool Failed() const { return failed_; }
 
  private:
-  std::ifstream in_;
+  static constexpr size_t kLongestFrame = 18;
+  void ReadOnce() {
+    const size_t had = buffer_.size();
+    buffer_.resize(kBufferSize);
+    ssize_t n = 0;
+    do {
+      n = ::read(fd_, buffer_.data() + had, kBufferSize - had);
+    } while (n < 0 && errno == EINTR);
+    buffer_.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    ended_ = n == 0;
+    failed_ = n < 0;
+  }
+
+  int fd_ = -1;
+  bool owned_ = false;
   std::vector<uint8_t> buffer_;
   size_t head_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -124,7 +155,7 @@ SendResult SendJob(const JobToSend& job, const SendWatch& watch, std::string* wh
     SetLastError(ERROR_DEVICE_NOT_CONNECTED);
     return SendResult::Failed;
   }
-  SpoolReader spool(job.spoolFile);
+  SpoolReader spool(job.spoolFile, job.spoolFd);
   if (!spool.Good()) {
     Failure(why, "cannot read the job's spool file " + job.spoolFile, ERROR_READ_FAULT);
     return SendResult::Failed;

@@ -15,6 +15,7 @@ struct JobToSend {
   std::u16string monitorName;
   std::u16string document;
   std::string spoolFile;
+  int spoolFd = -1;  // an open descriptor (a pipe) to read the job from instead of the spool file
 };
 
 // What the queue says about a job while it is sent; asked between writes, a few times a second.

@@ -1,19 +1,16 @@
 // marvo print: prints documents (PDF, PNG, PBM, PGM) on a printer through the application device
 // context, into the printer's queue or straight into a file.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <variant>
 
 #include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
+#include "documents.h"
 #include "print_job.h"
 #include "print_options.h"
-#include "tools/inputs/image_file.h"
-#include "tools/inputs/pdf_document.h"
 
 namespace marvo::cli {
 namespace {
@@ -28,64 +25,6 @@ constexpr std::string_view kUsage =
     "             [--watermark-first-page] [--watermark-at X,Y] [--watermark-font NAME] [--watermark-size PT]\n"
     "             [--watermark-angle DEG] [--watermark-darkness 20|40|60|80|100]\n"
     "             [--watermark-style normal|bold|italic|bold-italic] FILE...";
-
-// A document to print: a PDF's pages or one image.
-struct Document {
-  std::string file;
-  std::variant<std::shared_ptr<inputs::PdfDocument>, inputs::Image> content;
-};
-
-bool IsPdf(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  char magic[5] = {};
-  in.read(magic, sizeof magic);
-  return in && std::string_view(magic, sizeof magic) == "%PDF-";
-}
-
-// Every document opens before anything prints, so a bad file stops the job before it starts.
-std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
-  std::vector<Document> documents;
-  for (const std::string& file : files) {
-    std::string error;
-    if (IsPdf(file)) {
-      auto pdf = inputs::PdfDocument::Open(file, &error);
-      if (!pdf) throw std::runtime_error(error);
-      documents.push_back({file, std::move(pdf)});
-    } else {
-      auto image = inputs::LoadImage(file, &error);
-      if (!image) throw std::runtime_error(error);
-      documents.push_back({file, std::move(image)});
-    }
-  }
-  return documents;
-}
-
-// Prints the documents' pages; false (the last error set) when a page fails.
-bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents) {
-  const GDIINFO& caps = dc.Caps();
-  const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX),
-                                        static_cast<double>(caps.ulLogPixelsY), caps.ptlPhysOffset};
-  int printed = 0;
-  SetLastError(ERROR_SUCCESS);  // a failure's reason is its own, not an earlier call's
-  for (const Document& document : documents) {
-    std::vector<std::unique_ptr<gdi::DrawCommand>> pages;
-    if (const auto* pdf = std::get_if<std::shared_ptr<inputs::PdfDocument>>(&document.content)) {
-      for (int i = 0; i < (*pdf)->Pages(); ++i) {
-        if (!dc.StartPage() || !dc.Record((*pdf)->PageCommand(i, placement)) || !dc.EndPage()) return false;
-        std::cerr << "marvo: " << document.file << ": page " << i + 1 << " of " << (*pdf)->Pages() << " rendered\n";
-        ++printed;
-      }
-      continue;
-    }
-    // An image prints one pixel a dot, its top-left corner at the printable area's.
-    const auto& image = std::get<inputs::Image>(document.content);
-    const RECTL at{0, 0, image->Width(), image->Height()};
-    if (!dc.StartPage() || !dc.DrawImage(image, at) || !dc.EndPage()) return false;
-    std::cerr << "marvo: " << document.file << ": page 1 of 1 rendered\n";
-    ++printed;
-  }
-  return printed > 0 || (SetLastError(ERROR_INVALID_DATA), false);
-}
 
 int Run(std::span<const std::string> words) {
   auto valued = SettingsValueOptions();
@@ -108,7 +47,10 @@ int Run(std::span<const std::string> words) {
   if (!dc->StartDoc(Utf8ToUtf16(name), Utf8ToUtf16(output))) {
     return Fail("cannot start the job on \"" + printer.Name() + "\": " + LastErrorText());
   }
-  if (!PrintPages(*dc, documents)) {
+  const auto rendered = [](const Document& document, int page, int pages) {
+    std::cerr << "marvo: " << document.file << ": page " << page << " of " << pages << " rendered\n";
+  };
+  if (!PrintPages(*dc, documents, rendered)) {
     const std::string why = LastErrorText();
     dc->AbortDoc();
     return Fail("printing \"" + name + "\" failed: " + why + "; nothing was printed");

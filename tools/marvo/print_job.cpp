@@ -74,13 +74,14 @@ std::vector<PaperEntry> PrinterSession::Papers() const {
   return std::move(*papers);
 }
 
-std::unique_ptr<gdi::DeviceContext> PrinterSession::OpenDevice(const PrintSettings& record) const {
+std::unique_ptr<gdi::DeviceContext> PrinterSession::OpenDevice(const PrintSettings& record, int descriptor) const {
   gdi::DeviceContextOptions options;
   options.libraryPath = RenderingLibrary(handle_);
   options.printerName = info_.printerName;
   const auto bytes = BytesOf(record);
   options.settings.assign(bytes.begin(), bytes.end());
   options.printer = handle_;
+  if (descriptor >= 0) options.port = gdi::SpoolerJobPort(handle_, descriptor);
   std::string error;
   auto dc = gdi::DeviceContext::Create(std::move(options), &error);
   if (!dc) throw std::runtime_error("cannot start printing on \"" + name_ + "\": " + error);

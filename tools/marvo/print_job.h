@@ -30,8 +30,9 @@ class PrinterSession {
   HANDLE Handle() const { return handle_; }
   const spooler::PrinterInfo2& Info() const { return info_; }
   std::vector<PaperEntry> Papers() const;
-  // A device context printing with `record` through the spooler on this printer.
-  std::unique_ptr<gdi::DeviceContext> OpenDevice(const PrintSettings& record) const;
+  // A device context printing with `record` through the spooler on this printer; with a
+  // descriptor, its documents go to that as they are written.
+  std::unique_ptr<gdi::DeviceContext> OpenDevice(const PrintSettings& record, int descriptor = -1) const;
 
  private:
   std::string name_;

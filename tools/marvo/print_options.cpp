@@ -18,8 +18,11 @@ using Choices = std::vector<std::pair<std::string, long>>;
 
 const Choices kOrientations = {{"portrait", 1}, {"landscape", 2}};
 const Choices kDuplex = {{"none", 0}, {"manual", 5}, {"long", 2}, {"short", 3}};
-const Choices kMedia = {{"plain", 1},   {"thick", 257},      {"envelope", 258}, {"transparency", 2},
-                        {"card", 259},  {"preprinted", 260}, {"label", 263}};
+const Choices kMedia = [] {
+  Choices media;
+  for (const MediaType& type : kMediaTypes) media.emplace_back(type.name, type.code);
+  return media;
+}();
 const Choices kSources = {{"auto", 7}, {"tray1", 14}};
 const Choices kResolutions = {{"300", 300}, {"600", 600}, {"1200", 1200}};
 const Choices kPagesPerSheet = {{"1", 1}, {"2", 2}, {"4", 4}, {"9", 9}};

@@ -1,0 +1,128 @@
+// The backend's parts: device URIs and the ports they bind, the printers it lists, and the
+// printer's state as CUPS is told it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/utf16.h"
+#include "support/temp_root.h"
+#include "tools/cups/device_uri.h"
+#include "tools/cups/printer_state.h"
+
+namespace marvo::cups {
+namespace {
+
+TEST(DeviceUri, NamesAPortAndItsTarget) {
+  struct Case {
+    const char* uri;
+    const char16_t* port;
+    const char* target;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"marvo://usb/dev/usb/lp0", u"USB001", "usb:/dev/usb/lp0"},
+           {"marvo://usb/dev/usb/lp12", u"USB013", "usb:/dev/usb/lp12"},
+           {"marvo://socket/10.0.0.5", u"IP_10.0.0.5", "socket://10.0.0.5"},
+           {"marvo://socket/printer.local:9101", u"IP_printer.local:9101", "socket://printer.local:9101"},
+           {"marvo://sim", u"MARVO_SIM:", ""},
+           {"marvo://sim/run/marvo/printer.sock", u"MARVO_SIM_/run/marvo/printer.sock", "sim:/run/marvo/printer.sock"},
+       }) {
+    std::string why;
+    const auto port = ParseDeviceUri(c.uri, &why);
+    ASSERT_TRUE(port) << c.uri << ": " << why;
+    EXPECT_EQ(port->portName, c.port) << c.uri;
+    EXPECT_EQ(port->target, c.target) << c.uri;
+  }
+}
+
+TEST(DeviceUri, RefusesWhatNamesNoPrinterOrAnotherFile) {
+  for (const char* uri : {"marvo://usb/etc/passwd", "marvo://usb/dev/usb/lpx", "marvo://usb/dev/usb/lp0/../../sda",
+                          "marvo://socket/", "marvo://socket/host:0", "marvo://socket/host/path",
+                          "marvo://sim/tmp/../etc/x", "ipp://printer/ipp", "marvo:"}) {
+    std::string why;
+    EXPECT_FALSE(ParseDeviceUri(uri, &why)) << uri;
+    EXPECT_NE(why.find(uri), std::string::npos) << why;
+  }
+}
+
+TEST(FindDevices, ListsTheMarvoPrintersOnUsbThenTheSimulator) {
+  test::TempRoot root;
+  const auto sys = root.Path() / "sys";
+  const auto printer = [&](const std::string& node, const std::string& id) {
+    std::filesystem::create_directories(sys / "class/usbmisc" / node / "device");
+    std::ofstream(sys / "class/usbmisc" / node / "device/ieee1284_id") << id << '\n';
+  };
+  printer("lp1", "MFG:Olvane;MDL:Marvo;CMD:PL;CLS:PRINTER;");
+  printer("lp0", "MFG:Hewlett-Packard;MDL:LaserJet 1020;CMD:ZJS;");
+  printer("lp2", "MANUFACTURER:Olvane;MODEL:Marvo;");
+  const auto found = FindDevices(sys);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].uri, "marvo://usb/dev/usb/lp1");
+  EXPECT_EQ(found[1].uri, "marvo://usb/dev/usb/lp2");
+  EXPECT_EQ(found[2].uri, "marvo://sim");
+  EXPECT_EQ(DeviceLine(found[0]),
+            "direct marvo://usb/dev/usb/lp1 \"Olvane Marvo\" \"Olvane Marvo (USB lp1)\" "
+            "\"MFG:Olvane;MDL:Marvo;CMD:PL;CLS:PRINTER;\" \"\"");
+  EXPECT_EQ(FindDevices(root.Path() / "none").size(), 1u);
+}
+
+struct StateLines {
+  std::vector<std::string> lines;
+  PrinterState state{[this](const std::string& line) { lines.push_back(line); }};
+  std::vector<std::string> Take() { return std::exchange(lines, {}); }
+};
+
+TEST(PrinterState, ErrorsBecomeReasonsUntilThePrinterIsBack) {
+  StateLines s;
+  s.state.Status(32 | 0x80 << 16);  // paper out
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"STATE: +media-empty-error", "INFO: Out of paper: load paper in the tray"}));
+  s.state.Status(32 | 0x80 << 16);  // said again: nothing new
+  EXPECT_TRUE(s.Take().empty());
+  s.state.Status(33 | 0x83 << 16);  // a jam instead
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"STATE: -media-empty-error", "STATE: +media-jam-error",
+                                                "INFO: Paper jam: remove the jammed paper"}));
+  s.state.Status(0x830040);  // ready
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"STATE: -media-jam-error", "INFO: Ready"}));
+  s.state.Status(5 | 0x80 << 16);
+  EXPECT_EQ(s.Take().front(), "STATE: +door-open-error");
+  s.state.Status(0x81007E);  // no answer from the printer
+  EXPECT_EQ(s.Take().at(1), "STATE: +offline-report");
+  s.state.JobEnded();
+  EXPECT_EQ(s.Take().front(), "STATE: -offline-report");
+  EXPECT_FALSE(s.state.CancelledByPrinter());
+}
+
+TEST(PrinterState, WaitsForTheUserSayWhatToDoAndEndWithTheStatusGivenBack) {
+  StateLines s;
+  s.state.Status(125);  // turn-over
+  auto lines = s.Take();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "STATE: +media-needed-error");
+  EXPECT_NE(lines[1].find("marvo continue"), std::string::npos) << lines[1];
+  s.state.Status(0);  // the continue gives back the status before the wait: none yet
+  EXPECT_EQ(s.Take().front(), "STATE: -media-needed-error");
+  s.state.Status(35 | 0x80 << 16);  // paper mismatch, continuable
+  lines = s.Take();
+  EXPECT_EQ(lines[0], "STATE: +media-needed-error");
+  EXPECT_NE(lines[1].find("Paper mismatch"), std::string::npos) << lines[1];
+}
+
+TEST(PrinterState, TonerLevelAndWarningAndHowTheJobEnded) {
+  StateLines s;
+  s.state.Status(7 | 0x81 << 16);  // toner low is a warning, not an error
+  EXPECT_TRUE(s.Take().empty());
+  s.state.Toner(80, false);
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{
+                          "ATTR: marker-colors=#000000 marker-names=Toner marker-types=toner marker-low-levels=10",
+                          "ATTR: marker-levels=80"}));
+  s.state.Toner(80, false);
+  EXPECT_TRUE(s.Take().empty());
+  s.state.Toner(9, true);
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"ATTR: marker-levels=9", "STATE: +toner-low-report"}));
+  s.state.Status(117);
+  EXPECT_TRUE(s.state.CancelledByPrinter());
+  s.state.Status(48);
+  EXPECT_TRUE(s.state.TransferFailed());
+}
+
+}  // namespace
+}  // namespace marvo::cups

@@ -1,0 +1,39 @@
+#pragma once
+// The documents the printing commands print: PDF files (their pages) and images, opened before
+// anything prints so that a bad file stops a job before it starts.
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/gdi/device_context.h"
+#include "tools/inputs/image_file.h"
+#include "tools/inputs/pdf_document.h"
+
+namespace marvo::cli {
+
+struct Document {
+  std::string file;
+  std::variant<std::shared_ptr<inputs::PdfDocument>, inputs::Image> content;
+};
+
+// Whether the file starts like a PDF document.
+bool IsPdf(const std::string& file);
+
+// Opens every file, in order. Throws std::runtime_error naming the file that cannot be read.
+std::vector<Document> OpenDocuments(const std::vector<std::string>& files);
+
+// Told after each page: the document, the page's number in it (from 1) and its page count.
+using PageDone = std::function<void(const Document& document, int page, int pages)>;
+
+// Which pages of a document to print, by number (from 1); empty: all of them.
+using PageWanted = std::function<bool(int page)>;
+
+// Prints the documents' pages on the device context's open document: a PDF page at its true size
+// from the paper's corner, an image one pixel a dot from the printable area's corner. False (the
+// last error set) when a page fails, or when there was no page at all.
+bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
+                const PageWanted& wanted = {});
+
+}  // namespace marvo::cli
