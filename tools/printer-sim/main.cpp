@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/usb_printers.h"
 #include "sim_server.h"
 #include "tools/marvo/args.h"
 
@@ -35,6 +36,10 @@ constexpr char kUsage[] =
     "  --pages DIR        write each printed page to DIR as page-001.pbm, page-002.pbm, ...\n"
     "  --log FILE         append the event log to FILE instead of standard output\n"
     "  --speed 16ppm      print at 16 pages per minute (default: instantly)\n"
+    "  --usb VID:PID      also present itself as a USB printer with these ids (4 hex digits each) while\n"
+    "                     it runs, on port number 1 (--usb-port N for another), so that the installer\n"
+    "                     finds it as it finds a printer on the USB cable (needs --unix)\n"
+    "  --usb-port N       the USB port number it presents itself on (USB00N)\n"
     "  --fault LIST       raise faults when a job's page comes to be printed, e.g. paper-out@2,jam@5:\n"
     "                     paper-out, jam, cover-open, paper-mismatch (stop printing), toner-low\n"
     "                     (a warning), cancel (the printer cancels the job), no-answer (status reads\n"
@@ -125,7 +130,7 @@ marvo::ports::Fd ListenTcp(uint16_t port, uint16_t& bound, std::string& error) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  marvo::cli::Args args(words, {"--unix", "--tcp", "--pages", "--log", "--speed", "--fault"}, {"--help", "-h"});
+  marvo::cli::Args args(words, {"--unix", "--tcp", "--pages", "--log", "--speed", "--fault", "--usb", "--usb-port"}, {"--help", "-h"});
   if (args.Has("--help") || args.Has("-h")) {
     std::cout << kUsage;
     return 0;
@@ -196,8 +201,27 @@ int main(int argc, char** argv) {
     };
     server.StopWhenUnwanted(ownsSocket);
   }
+  // As a USB printer: the announcement names the socket as where its data go.
+  std::string announced;
+  if (const auto usb = args.Value("--usb")) {
+    unsigned vid = 0, pid = 0;
+    char extra = 0;
+    if (!socketPath || std::sscanf(usb->c_str(), "%4x:%4x%c", &vid, &pid, &extra) != 2) {
+      return Fail("--usb takes VID:PID in hexadecimal and needs --unix");
+    }
+    marvo::platform::UsbAnnouncement a;
+    a.name = "printer-sim-" + std::to_string(getpid());
+    a.vendorId = static_cast<uint16_t>(vid);
+    a.productId = static_cast<uint16_t>(pid);
+    a.serial = "SIM" + std::to_string(getpid());
+    a.portNumber = static_cast<uint32_t>(args.Int("--usb-port", 1, 999).value_or(1));
+    a.portTarget = "sim:" + *socketPath;
+    if (!marvo::platform::AnnounceUsbPrinter(a)) return Fail("cannot announce the USB printer below " + marvo::platform::UsbAnnouncementFolder().string());
+    announced = a.name;
+  }
   log.Line("listening", where);
   const int rc = server.Run(&TakeSignal);
+  if (!announced.empty()) marvo::platform::WithdrawUsbPrinter(announced);
   if (ownsSocket && ownsSocket()) unlink(socketPath->c_str());
   return rc;
 }
