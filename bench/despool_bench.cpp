@@ -22,6 +22,7 @@
 #include "driver/job_stream_writer.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"
+#include "setup/registration.h"
 #include "tools/despooler/despooler.h"
 #include "tools/jobstream/stream_reader.h"
 
@@ -42,7 +43,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kPages = 20;
 constexpr char16_t kPrinter[] = u"Olvane Marvo";
-constexpr char16_t kPort[] = u"MARVO_SIM:";
+constexpr std::u16string_view kPort = marvo::registration::kSimulatorPort;
 
 pid_t Start(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -193,7 +194,7 @@ void BM_WriteStraightToPort(benchmark::State& state) {
     const auto start = Clock::now();
     void* handle = nullptr;
     const DOC_INFO_1W doc{u"Direct", nullptr, u"RAW"};
-    if (!port.pfnOpenPort(kPort, &handle) || !port.pfnStartDocPort(handle, kPrinter, 1, 1, &doc)) {
+    if (!port.pfnOpenPort(std::u16string(kPort).c_str(), &handle) || !port.pfnStartDocPort(handle, kPrinter, 1, 1, &doc)) {
       state.SkipWithError("the simulator's port does not open");
       return;
     }

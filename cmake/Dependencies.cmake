@@ -15,6 +15,8 @@ pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 # The windowed front end of the dialogs.
 pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-4.0)
+# The status monitor's desktop notifications.
+pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 
 # An imported target for a library that ships no pkg-config file, found by its header and its
 # library file (the cache entries <prefix>_INCLUDE_DIR and <prefix>_LIBRARY may point elsewhere).

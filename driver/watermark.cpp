@@ -10,6 +10,7 @@
 
 #include "base/le.h"
 #include "base/utf16.h"
+#include "common/watermark_placement.h"
 #include "driver/brush_origin.h"
 #include "driver/process_state.h"
 #include "driver/watermark_file.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t kFirstPageOnly = 2;
 constexpr size_t kFaceNameChars = 31;
-constexpr double kPi = 3.14159;
 
 // The page the application draws on and its clip, on the current band.
 struct PageOnBand {
@@ -158,24 +158,8 @@ POINTL TextWatermarkPosition(const DeviceState& s, LONG w, LONG h, SIZEL extent,
     return {static_cast<LONG>(int64_t{w} * 100 * int32_t{p.watermarkX} / 10000),
             static_cast<LONG>(int64_t{h} * 100 * int32_t{p.watermarkY} / 10000)};
   }
-  const double r = tenths * kPi / 1800, cx = extent.cx, cy = extent.cy;
-  const double c = std::fabs(std::cos(r)), sn = std::fabs(std::sin(r));
-  const double bw = cx * c + cy * sn, bh = cx * sn + cy * c;
-  double x = 0, y = 0;
-  if (tenths <= 900) {
-    x = (w - bw) / 2;
-    y = (h - bh) / 2 + cx * sn;
-  } else if (tenths <= 1800) {
-    x = (w - bw) / 2 + cx * c;
-    y = h - (h - bh) / 2;
-  } else if (tenths > 2700) {
-    x = w - (w - bw) / 2 - cx * c;
-    y = (h - bh) / 2;
-  } else {
-    x = w - (w - bw) / 2;
-    y = h - (h - bh) / 2 - cx * sn;
-  }
-  return {static_cast<LONG>(x), static_cast<LONG>(y)};
+  const WatermarkPoint at = TextWatermarkStart(w, h, extent.cx, extent.cy, tenths, 0, 0, 0);
+  return {static_cast<LONG>(at.x), static_cast<LONG>(at.y)};
 }
 
 }  // namespace marvo::driver

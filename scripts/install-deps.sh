@@ -13,9 +13,9 @@ packages=(
   libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
-  libcli11-dev
   libcups2-dev cups-daemon cups-client cups-filters
-  libgtkmm-4.0-dev nlohmann-json3-dev adwaita-icon-theme
+  libgtkmm-4.0-dev libnotify-dev nlohmann-json3-dev adwaita-icon-theme
+  libcli11-dev
   xvfb xauth xdotool imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then

@@ -8,6 +8,10 @@
 #   basic-changed.png    after typing 3 copies and ticking Collate (Apply enabled, "Untitled")
 #   about.png            the About dialog opened from the page's About button
 #   warning.png          the message box for saving under the factory default's name
+#   layout.png           the Layout page as it opens
+#   layout-4up.png       after choosing 4 pages, a dashed border and Negative (the preview follows)
+#   stamp.png            the Stamp page with the "Confidential" watermark chosen
+#   editor.png           the watermark editor opened on it
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +25,10 @@ done
 # shellcheck source=lib/test-root.sh
 source "$here/lib/test-root.sh"
 new_test_root "$build"
+# The watermark list a new printer gets.
+list="$MARVO_ROOT/ProgramData/Olvane/Marvo/Marvowm.dat"
+mkdir -p "$(dirname "$list")"
+printf '[Watermarks]\nNumberOfItems=3\n[Item1]\nName=Watermark\nWatermark=|0|Watermark|25|Arial|72|0|0|0|0|3|45\n[Item2]\nName=Confidential\nWatermark=|0|Confidential|25|Arial|72|0|0|0|0|3|45\n' >"$list"
 
 timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" <<'SESSION'
 set -euo pipefail
@@ -64,7 +72,28 @@ xdotool key Return
 sleep 0.5
 
 # Closing the box leaves no window focused on a bare X server: a click on an empty spot of the
-# sheet gives it the keyboard again before Escape closes it.
+# sheet gives it the keyboard again.
+click "$sheet" 20 400
+
+# The Layout page (ui/layout/layout_layout.cpp); a drop-down list is chosen from with the keys.
+click "$sheet" 118 27                       # its tab
+shoot "Printing Preferences" layout.png
+choose() { click "$sheet" "$1" "$2"; for ((i = 0; i < $3; ++i)); do xdotool key Down; done; xdotool key Return; sleep 0.5; }
+choose 90 95 2                              # pages per sheet: 4 pages
+choose 90 134 2                             # border: broken line
+click "$sheet" 235 274                      # Negative: the border goes
+shoot "Printing Preferences" layout-4up.png
+
+# The Stamp page (ui/stamp/stamp_layout.cpp).
+click "$sheet" 20 400
+click "$sheet" 193 27                       # its tab
+click "$sheet" 60 140                       # the third text watermark: Confidential
+shoot "Printing Preferences" stamp.png
+click "$sheet" 175 130                      # Edit
+shoot "Editing a watermark" editor.png
+xdotool key Escape
+sleep 0.5
+
 click "$sheet" 20 400
 xdotool key Escape
 wait $pid

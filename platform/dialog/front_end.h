@@ -3,7 +3,9 @@
 // script that acts for one (the scripted front end). A program chooses one before it opens dialogs;
 // message boxes, modal dialogs and property sheets go to it.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/dialog/message_box.h"
@@ -11,7 +13,16 @@
 namespace marvo::dialog {
 
 class Dialog;
+class DialogLogic;
 class PropertySheet;
+struct DialogLayout;
+
+// What a file-open dialog offers: files of one kind, starting in a folder.
+struct OpenFileSpec {
+  std::u16string filterName;  // "BMP File"
+  std::u16string pattern;     // "*.BMP"
+  std::filesystem::path folder;
+};
 
 class FrontEnd {
  public:
@@ -22,6 +33,8 @@ class FrontEnd {
   virtual void RunModal(Dialog& dialog, Dialog* owner) = 0;
   // Shows the sheet until the user closes it (OK, Cancel or the window's close button).
   virtual void RunSheet(PropertySheet& sheet) = 0;
+  // Asks for an existing file to open; nothing when the user cancels (or the front end cannot ask).
+  virtual std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec&, Dialog* /*owner*/) { return std::nullopt; }
 };
 
 // The process's front end, or null when the program chose none.
@@ -43,6 +56,13 @@ class ScopedFrontEnd {
 // Shows a message box on the current front end (over `owner` when there is one). Throws
 // std::logic_error when the program chose no front end.
 Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner = nullptr);
+// The current front end's file-open dialog; nothing without a front end.
+std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog* owner = nullptr);
+
+// Runs a dialog modally on the current front end without an owner (a program's own dialog, a
+// wizard's page): its logic starts it, and the result is the one it ended with. Throws
+// std::logic_error when the program chose no front end.
+intptr_t RunDialog(const DialogLayout& layout, std::unique_ptr<DialogLogic> logic);
 
 // The windowed front end, loaded from its own library so that only programs that open windows
 // load the toolkit. Nothing, with `error` saying why, when the library or a display is missing.

@@ -88,6 +88,10 @@ bool ScriptedFrontEnd::Next(Action& action) {
       }
       answers_.push_back({answer, line_});
     }
+    if (action.verb == "file") {
+      if (action.rest.empty()) return Fail("file needs the path of the file to pick");
+      files_.emplace_back(action.rest);
+    }
     return true;
   }
   return false;
@@ -114,8 +118,15 @@ Answer ScriptedFrontEnd::ShowMessageBox(const MessageBoxSpec& box, Dialog* /*own
   return answer;
 }
 
+std::optional<std::filesystem::path> ScriptedFrontEnd::ChooseOpenFile(const OpenFileSpec&, Dialog*) {
+  if (files_.empty()) return std::nullopt;
+  std::filesystem::path file = files_.front();
+  files_.pop_front();
+  return file;
+}
+
 bool ScriptedFrontEnd::RunOnDialog(Dialog& dialog, const Action& a) {
-  if (a.verb == "answer") return true;
+  if (a.verb == "answer" || a.verb == "file") return true;
   const bool known = a.verb == "set" || a.verb == "select" || a.verb == "check" || a.verb == "click" || a.verb == "help";
   if (!known) return Fail("unknown action '" + a.verb + "'");
   if (a.words.empty()) return Fail(a.verb + " needs a control number");
@@ -183,6 +194,12 @@ void ScriptedFrontEnd::RunModal(Dialog& dialog, Dialog* /*owner*/) {
       }
     } else if (a.verb == "page" || a.verb == "apply") {
       Fail(a.verb + " is an action of a property sheet, not of dialog " + std::to_string(dialog.Id()));
+    } else if (a.verb == "wait") {
+      if (!waiter_) {
+        Fail("this program has nothing to wait for");
+      } else {
+        waiter_(dialog);
+      }
     } else {
       RunOnDialog(dialog, a);
     }

@@ -8,9 +8,12 @@
 //   check ID 0|1         untick or tick a check box; check a radio button (1)
 //   click ID             press a push button
 //   answer ok|cancel|yes|no   the answer to the next message box (else its first button)
+//   file PATH            the file picked in the next file-open dialog (else it is cancelled)
 //   apply | ok | cancel  the sheet's buttons; in a modal dialog ok and cancel press its
 //                        OK and Cancel buttons (cancel also closes one without a Cancel button)
 //   help [ID]            the sheet's Help button, or help on one control
+//   wait                 in a modal dialog: let the program's own work run (its waiter, see
+//                        SetWaiter) until the dialog ends, as a person waits for a progress page
 // The active dialog's state is written as one JSON line when a sheet or modal dialog opens and
 // after each action, and each message box as one JSON line when it is shown (dialog_json.h).
 // An unknown action, a control the dialog does not have (or one disabled, hidden or of another
@@ -18,6 +21,7 @@
 // cancelled and Error() tells the line and what was wrong. When the script ends first, the open
 // dialogs are cancelled as if the user closed their windows.
 #include <deque>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -33,6 +37,11 @@ class ScriptedFrontEnd : public FrontEnd {
   Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner) override;
   void RunModal(Dialog& dialog, Dialog* owner) override;
   void RunSheet(PropertySheet& sheet) override;
+  std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog* owner) override;
+
+  // What "wait" runs: the program's message loop until `dialog` ends. Without a waiter "wait" is an
+  // error.
+  void SetWaiter(std::function<void(Dialog& dialog)> waiter) { waiter_ = std::move(waiter); }
 
   // "line N: ..." for the first error, empty when the script ran cleanly.
   const std::string& Error() const { return error_; }
@@ -58,6 +67,8 @@ class ScriptedFrontEnd : public FrontEnd {
     int line;
   };
   std::deque<QueuedAnswer> answers_;
+  std::deque<std::filesystem::path> files_;
+  std::function<void(Dialog&)> waiter_;
 };
 
 }  // namespace marvo::dialog

@@ -233,7 +233,11 @@ void DialogView::Show(size_t index) {
       break;
     }
     case ControlKind::ListBox: {
-      auto* list = static_cast<Gtk::ListBox*>(static_cast<Gtk::ScrolledWindow*>(widget)->get_child());
+      // A list box does not scroll itself: the scrolled window holds it in a viewport.
+      Gtk::Widget* child = static_cast<Gtk::ScrolledWindow*>(widget)->get_child();
+      if (auto* viewport = dynamic_cast<Gtk::Viewport*>(child)) child = viewport->get_child();
+      auto* list = dynamic_cast<Gtk::ListBox*>(child);
+      if (!list) break;
       while (Gtk::Widget* row = list->get_first_child()) list->remove(*row);
       for (const auto& item : c.items) {
         auto* label = Gtk::make_managed<Gtk::Label>(Utf16ToUtf8(item));

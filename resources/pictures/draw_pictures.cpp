@@ -10,7 +10,13 @@
 // under the pages) and an image (the pages, black elsewhere), combined with AND then XOR; the two
 // orders of one collation share a mask, as their outlines are the same.
 // About buttons (117 x 20 and 117 x 30): a printer with the product's name.
+// Page previews (the Layout page's sheet pictures, layout_pictures.h): a sheet with a frame for
+// every page it holds, numbered in the page order, turned and mirrored as the printout is; the
+// border pictures put a solid or dashed line on exactly those frames.
 #include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <fstream>
@@ -19,6 +25,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "resources/pictures/layout_pictures.h"
 
 namespace {
 
@@ -144,6 +152,125 @@ cairo_surface_t* AboutBanner(int width, int height) {
   });
 }
 
+// ---- page previews ----
+
+struct Rect {
+  int x, y, width, height;
+};
+
+// Splits `length` pixels into `count` equal cells with gaps between them and equal margins at
+// both ends, so that the frames of a sheet land on the same pixels when the sheet is turned or
+// mirrored.
+std::vector<std::pair<int, int>> Cells(int length, int count) {
+  constexpr int kMargin = 4;
+  for (int cell = (length - 2 * kMargin) / count;; --cell) {
+    for (int gap : {3, 4}) {
+      const int left = length - count * cell - (count - 1) * gap;
+      if (left < 2 * kMargin || left % 2 != 0) continue;
+      std::vector<std::pair<int, int>> cells;
+      for (int i = 0; i < count; ++i) cells.emplace_back(left / 2 + i * (cell + gap), cell);
+      return cells;
+    }
+  }
+}
+
+// The frames of a sheet in page order: order 1 fills rows left to right, 2 columns top to bottom
+// from the left, 3 rows right to left, 4 columns from the right. A landscape sheet of 2 pages
+// stacks them, the first on top, whatever the order.
+std::vector<Rect> Frames(int width, int height, int pagesPerSheet, int order) {
+  int columns = 1, rows = 1;
+  if (pagesPerSheet == 2) (width > height ? columns : rows) = 2;
+  if (pagesPerSheet == 4) columns = rows = 2;
+  if (pagesPerSheet == 9) columns = rows = 3;
+  const auto xs = Cells(width, columns), ys = Cells(height, rows);
+  std::vector<Rect> frames;
+  for (int k = 0; k < pagesPerSheet; ++k) {
+    const bool byColumns = order == 2 || order == 4;
+    int column = byColumns ? k / rows : k % columns;
+    const int row = byColumns ? k % rows : k / columns;
+    if (order == 3 || order == 4) column = columns - 1 - column;
+    frames.push_back({xs[column].first, ys[row].first, xs[column].second, ys[row].second});
+  }
+  return frames;
+}
+
+void Frame(cairo_t* cr, const Rect& r, double grey) {
+  cairo_rectangle(cr, r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+// One page in its frame: a few lines of text at its head and its number in the middle.
+void NumberedPage(cairo_t* cr, const Rect& r, int number, bool poster) {
+  Frame(cr, r, 0.45);
+  cairo_set_source_rgb(cr, 0.72, 0.72, 0.72);
+  const int inset = std::max(2, r.width / 8), lines = r.height > 40 ? 3 : 1;
+  for (int i = 0; i < lines; ++i) {
+    const int top = r.y + inset + i * std::max(3, r.height / 14);
+    cairo_rectangle(cr, r.x + inset, top, (r.width - 2 * inset) * (i == lines - 1 ? 0.6 : 1.0), std::max(1, r.height / 40));
+    cairo_fill(cr);
+  }
+  if (poster) {
+    // The page is printed enlarged over four sheets: the lines where it is cut.
+    const double dash[] = {3, 2};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+    cairo_move_to(cr, r.x + r.width / 2 + 0.5, r.y + 1);
+    cairo_line_to(cr, r.x + r.width / 2 + 0.5, r.y + r.height - 1);
+    cairo_move_to(cr, r.x + 1, r.y + r.height / 2 + 0.5);
+    cairo_line_to(cr, r.x + r.width - 1, r.y + r.height / 2 + 0.5);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, std::min(r.width, r.height) * (poster ? 0.45 : 0.55));
+  const std::string text = std::to_string(number);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, r.x + (r.width - e.width) / 2 - e.x_bearing, r.y + (r.height - e.height) / 2 - e.y_bearing + r.height / 10.0);
+  cairo_show_text(cr, text.c_str());
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+}
+
+std::pair<int, int> LayoutPictureSize(int pagesPerSheet, bool landscape) {
+  using namespace marvo::resources;
+  return LayoutPictureIsWide(static_cast<uint8_t>(pagesPerSheet), landscape) ? std::pair{kLayoutPictureLong, kLayoutPictureShort}
+                                                                             : std::pair{kLayoutPictureShort, kLayoutPictureLong};
+}
+
+cairo_surface_t* LayoutSheet(const marvo::resources::LayoutPicture& p) {
+  const auto [width, height] = LayoutPictureSize(p.pagesPerSheet, p.landscape);
+  return Render(width, height, [&](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    // The printout turned by 180 degrees and mirrored left to right, as the renderer does it.
+    if (p.rotate180) {
+      cairo_translate(cr, width, height);
+      cairo_rotate(cr, M_PI);
+    }
+    if (p.mirror) {
+      cairo_translate(cr, width, 0);
+      cairo_scale(cr, -1, 1);
+    }
+    const auto frames = Frames(width, height, p.pagesPerSheet, p.order);
+    for (size_t k = 0; k < frames.size(); ++k) NumberedPage(cr, frames[k], static_cast<int>(k + 1), p.poster);
+  });
+}
+
+cairo_surface_t* Border(const marvo::resources::BorderPicture& b) {
+  const auto [width, height] = LayoutPictureSize(b.pagesPerSheet, b.landscape);
+  return Render(width, height, [&](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const double dash[] = {3, 2};
+    if (b.dashed) cairo_set_dash(cr, dash, 2, 0);
+    for (const Rect& r : Frames(width, height, b.pagesPerSheet, 1)) Frame(cr, r, 0);
+  });
+}
+
 // ---- output ----
 
 void WriteSource(const std::string& file, const std::string& tableFunction, const std::map<int, Png>& pictures) {
@@ -196,6 +323,12 @@ int main(int argc, char** argv) {
       marvoui[id] = ToPng(banner);
       cairo_surface_destroy(banner);
     }
+    auto add = [&](int id, cairo_surface_t* surface) {
+      if (!marvoui.emplace(id, ToPng(surface)).second) throw std::runtime_error("picture " + std::to_string(id) + " twice");
+      cairo_surface_destroy(surface);
+    };
+    for (const auto& p : marvo::resources::kLayoutPictures) add(p.id, LayoutSheet(p));
+    for (const auto& b : marvo::resources::kBorderPictures) add(b.id, Border(b));
 
     const std::string out = argv[1];
     WriteSource(out + "/marvorc_pictures.cpp", "MarvorcPictures", marvorc);

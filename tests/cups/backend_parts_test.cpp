@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/utf16.h"
+#include "setup/registration.h"
 #include "support/temp_root.h"
 #include "tools/cups/device_uri.h"
 #include "tools/cups/printer_state.h"
@@ -15,7 +16,7 @@ namespace {
 TEST(DeviceUri, NamesAPortAndItsTarget) {
   struct Case {
     const char* uri;
-    const char16_t* port;
+    std::u16string_view port;
     const char* target;
   };
   for (const Case& c : std::vector<Case>{
@@ -23,7 +24,7 @@ TEST(DeviceUri, NamesAPortAndItsTarget) {
            {"marvo://usb/dev/usb/lp12", u"USB013", "usb:/dev/usb/lp12"},
            {"marvo://socket/10.0.0.5", u"IP_10.0.0.5", "socket://10.0.0.5"},
            {"marvo://socket/printer.local:9101", u"IP_printer.local:9101", "socket://printer.local:9101"},
-           {"marvo://sim", u"MARVO_SIM:", ""},
+           {"marvo://sim", registration::kSimulatorPort, ""},
            {"marvo://sim/run/marvo/printer.sock", u"MARVO_SIM_/run/marvo/printer.sock", "sim:/run/marvo/printer.sock"},
        }) {
     std::string why;

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <thread>
 
+#include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/ipc/pipe.h"
 #include "platform/ports/port_table.h"
+#include "setup/registration.h"
 #include "printer_sim/sim_job.h"
 #include "printer_sim/sim_process.h"
 #include "relay/protocol.h"
@@ -32,7 +34,7 @@ namespace ex = exchange;
 using namespace std::chrono_literals;
 using despooler::Outcome;
 
-constexpr char16_t kPort[] = u"MARVO_SIM:";
+constexpr std::u16string_view kPort = registration::kSimulatorPort;
 
 // Stops the simulator the despooler started on the default socket (found by its command line).
 void StopStartedSimulator(const fs::path& socket) {
@@ -287,8 +289,8 @@ TEST_F(Despooler, APrinterSwitchedOffAndOnMidJobFailsTheJobAndKeepsItForTheNextT
 
   ASSERT_EQ(done.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(done.get(), Outcome::Failed);
-  EXPECT_NE(why_.find("job " + std::to_string(id) + " was not printed: the printer on MARVO_SIM: went away in the "
-                      "middle of the job"),
+  EXPECT_NE(why_.find("job " + std::to_string(id) + " was not printed: the printer on " + Utf16ToUtf8(kPort) +
+                      " went away in the middle of the job"),
             std::string::npos)
       << why_;
   EXPECT_NE(why_.find("it stays in the queue (marvo despool sends it again)"), std::string::npos) << why_;
@@ -384,7 +386,7 @@ TEST_F(Despooler, APortThatReachesNoPrinterLeavesTheJobQueuedWithAnError) {
   const uint32_t id = SpoolJob(kPrinter, u"Nowhere", MakeJob(1, false).stream);
   std::string why;
   EXPECT_EQ(despooler::DespoolJob(kPrinter, id, {}, &why), Outcome::Failed);
-  EXPECT_NE(why.find("was not printed: the printer on MARVO_SIM: did not take the job"), std::string::npos) << why;
+  EXPECT_NE(why.find("was not printed: the printer on USBSIM001 did not take the job"), std::string::npos) << why;
   EXPECT_NE(why.find("it stays in the queue"), std::string::npos) << why;
   const auto queue = Queue();
   ASSERT_EQ(queue.size(), 1u);

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/install_layout.h"
 #include "common/print_settings.h"
+#include "platform/profile.h"
 #include "platform/known_folders.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
@@ -144,6 +146,83 @@ TEST_F(PropertiesCommand, PapersAreAddedListedChangedAndDeleted) {
     EXPECT_EQ(run.exitCode, 1) << r.message;
     EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
   }
+}
+
+}  // namespace
+}  // namespace marvo
+
+namespace marvo {
+namespace {
+
+// A binary PBM's pixels (1 = black).
+struct Sheet {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bits;
+  bool Black(int x, int y) const { return (bits[static_cast<size_t>(y) * ((width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1; }
+};
+
+Sheet ReadSheet(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  Sheet s;
+  in >> magic >> s.width >> s.height;
+  in.get();
+  s.bits.resize(static_cast<size_t>((s.width + 7) / 8) * s.height);
+  in.read(reinterpret_cast<char*>(s.bits.data()), static_cast<std::streamsize>(s.bits.size()));
+  return s;
+}
+
+// Black runs along row `y` between x0 and x1: a dashed line is cut into many short runs.
+int Runs(const Sheet& s, int y, int x0, int x1) {
+  int runs = 0;
+  for (int x = x0; x < x1; ++x) runs += s.Black(x, y) && !s.Black(x - 1, y);
+  return runs;
+}
+
+TEST_F(PropertiesCommand, FourPagesWithADashedBorderAndTheConfidentialWatermarkPrintAsChosen) {
+  // The watermark list a new printer gets.
+  const fs::path list = install::SharedDataFolder() / install::kWatermarkListFile;
+  fs::create_directories(list.parent_path());
+  profile::Write(list, u"Watermarks", u"NumberOfItems", u"3");
+  profile::Write(list, u"Item1", u"Name", u"Watermark");
+  profile::Write(list, u"Item1", u"Watermark", u"|0|Watermark|25|Arial|72|0|0|0|0|3|45");
+  profile::Write(list, u"Item2", u"Name", u"Confidential");
+  profile::Write(list, u"Item2", u"Watermark", u"|0|Confidential|25|Arial|72|0|0|0|0|3|45");
+
+  const auto run = Script("page 506\nselect 243 2\nselect 252 2\npage 513\nselect 173 2\nok\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  const std::string shown = Shown();
+  for (const char* line : {"pagesPerSheet=4\n", "borderStyle=2\n", "textWatermark.name=Confidential\n"}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+  }
+
+  // Five blank pages: whatever is black on the sheets is the layout's borders and the watermark.
+  std::vector<std::string> print = {"print", "--settings", File("out.bin"), "-o", File("job.prn")};
+  for (int i = 1; i <= 5; ++i) {
+    std::ofstream(File("blank" + std::to_string(i) + ".pgm"), std::ios::binary) << "P5\n200 280\n255\n" << std::string(200 * 280, '\xFF');
+    print.push_back(File("blank" + std::to_string(i) + ".pgm"));
+  }
+  const auto printed = RunProgram("marvo", print);
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  const auto decoded = RunProgram("marvo", {"decode", File("job.prn"), "--pages", File("sheets")});
+  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+  ASSERT_TRUE(fs::exists(root_.Path() / "sheets" / "page-002.pbm"));
+  EXPECT_FALSE(fs::exists(root_.Path() / "sheets" / "page-003.pbm")) << "five pages at four a sheet fill two sheets";
+
+  const Sheet first = ReadSheet(root_.Path() / "sheets" / "page-001.pbm");
+  // Each quarter of the first sheet holds a framed page: a dashed line crosses a row near its top.
+  for (const auto [qx, qy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+    const int x0 = qx * first.width / 2, y0 = qy * first.height / 2;
+    int dashedRows = 0;
+    for (int y = y0; y < y0 + first.height / 2; ++y) dashedRows += Runs(first, y, x0 + 1, x0 + first.width / 2) > 20;
+    EXPECT_GT(dashedRows, 0) << "no dashed border in quarter " << qx << ',' << qy;
+  }
+  // The watermark: grey text dithered in the middle of each page, far from the borders.
+  int inked = 0;
+  for (int y = first.height / 8; y < first.height * 3 / 8; ++y) {
+    for (int x = first.width / 8; x < first.width * 3 / 8; ++x) inked += first.Black(x, y);
+  }
+  EXPECT_GT(inked, 100) << "no watermark inside the first page";
 }
 
 }  // namespace

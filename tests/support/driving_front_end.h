@@ -23,6 +23,8 @@ class DrivingFrontEnd : public dialog::FrontEnd {
   std::deque<dialog::Answer> answers;
   std::vector<dialog::MessageBoxSpec> boxes;
   std::vector<int> modalDialogs;
+  // The files the user picks in the next file-open dialogs, in turn; none left cancels.
+  std::deque<std::filesystem::path> files;
 
   dialog::Answer ShowMessageBox(const dialog::MessageBoxSpec& box, dialog::Dialog*) override {
     boxes.push_back(box);
@@ -35,6 +37,12 @@ class DrivingFrontEnd : public dialog::FrontEnd {
     modalDialogs.push_back(d.Id());
     if (modal) modal(d);
     if (!d.Ended()) d.EndDialog(dialog::IDCANCEL);
+  }
+  std::optional<std::filesystem::path> ChooseOpenFile(const dialog::OpenFileSpec&, dialog::Dialog*) override {
+    if (files.empty()) return std::nullopt;
+    auto file = files.front();
+    files.pop_front();
+    return file;
   }
   void RunSheet(dialog::PropertySheet& sheet) override {
     if (drive) drive(sheet);

@@ -139,7 +139,7 @@ TEST_F(BasicPage, ThePagePreviewIsTheSheetTurnedAsTheSettingsTurnIt) {
   EXPECT_EQ(PreviewPageSize(r), (dialog::Size{96, 130}));
   const auto image = DrawPagePreview(r, {150, 150});
   EXPECT_EQ(image.At(75 - 48, 75), dialog::kOpaqueBlack);  // the outline
-  EXPECT_EQ(image.At(75, 75), dialog::kOpaqueWhite);
+  EXPECT_EQ(image.At(75 - 47, 75 - 64), dialog::kOpaqueWhite);
   EXPECT_EQ(image.At(0, 0), dialog::kTransparentWhite);
 }
 

@@ -20,6 +20,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/usb_printers.h"
 #include "sim_server.h"
 
 namespace {
@@ -137,6 +138,16 @@ int main(int argc, char** argv) {
                  "the job), no-answer (status reads go unanswered), engine-error (the engine stops with an error). A "
                  "paper mismatch also ends when the host sends Continue.")
       ->type_name("LIST");
+  std::optional<std::string> usb;
+  unsigned usbPort = 1;
+  app.add_option("--usb", usb,
+                 "also present itself as a USB printer with these ids (4 hex digits each) while it runs, so that "
+                 "the installer finds it as it finds a printer on the USB cable (needs --unix)")
+      ->type_name("VID:PID")
+      ->needs(unixOption);
+  app.add_option("--usb-port", usbPort, "the USB port number it presents itself on (USB00N; default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 999));
   try {
     app.parse(argc, argv);
     if (!unixPath && !tcpPort) throw CLI::RequiredError("give one of --unix PATH or --tcp PORT");
@@ -206,8 +217,27 @@ int main(int argc, char** argv) {
     };
     server.StopWhenUnwanted(ownsSocket);
   }
+  // As a USB printer: the announcement names the socket as where its data go.
+  std::string announced;
+  if (usb) {
+    unsigned vid = 0, pid = 0;
+    char extra = 0;
+    if (!socketPath || std::sscanf(usb->c_str(), "%4x:%4x%c", &vid, &pid, &extra) != 2) {
+      return Fail("--usb takes VID:PID in hexadecimal and needs --unix");
+    }
+    marvo::platform::UsbAnnouncement a;
+    a.name = "printer-sim-" + std::to_string(getpid());
+    a.vendorId = static_cast<uint16_t>(vid);
+    a.productId = static_cast<uint16_t>(pid);
+    a.serial = "SIM" + std::to_string(getpid());
+    a.portNumber = usbPort;
+    a.portTarget = "sim:" + *socketPath;
+    if (!marvo::platform::AnnounceUsbPrinter(a)) return Fail("cannot announce the USB printer below " + marvo::platform::UsbAnnouncementFolder().string());
+    announced = a.name;
+  }
   log.Line("listening", where);
   const int rc = server.Run(&TakeSignal);
+  if (!announced.empty()) marvo::platform::WithdrawUsbPrinter(announced);
   if (ownsSocket && ownsSocket()) unlink(socketPath->c_str());
   return rc;
 }

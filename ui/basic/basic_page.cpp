@@ -58,14 +58,12 @@ class BasicPage : public SettingsPage {
   // Every change of the copies field: the number clamped to 1..999 (an empty field counts as 1);
   // text that is no number is undone.
   void CopiesTyped(Dialog& d) {
-    const std::u16string& text = d.Text(kCopies);
-    const bool blank = text.find_first_not_of(u' ') == std::u16string::npos;
-    const auto number = blank ? std::optional<long>(kMinCopies) : d.Number(kCopies);
+    const auto number = ClampedNumber(d, kCopies, kMinCopies, kMaxCopies, kMinCopies);
     if (!number) {
       ShowCopies(d);
       return;
     }
-    const auto copies = static_cast<int16_t>(std::clamp<long>(*number, kMinCopies, kMaxCopies));
+    const auto copies = static_cast<int16_t>(*number);
     if (copies == Record().dm.dmCopies) return;
     Record().dm.dmCopies = copies;
     d.SetPosition(kCopiesArrows, copies);

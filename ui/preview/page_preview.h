@@ -1,6 +1,10 @@
 #pragma once
-// The page preview (control 1029 of the Basic, Paper and Layout pages): the sheet as the settings
-// lay it out, drawn into a 150 x 150 pixel area around its centre.
+// The page preview (control 1029 of the Basic, Paper and Layout pages): a picture of the sheet as
+// the layout settings arrange it, altered by the raster effects and the scale, drawn into a
+// 150 x 150 pixel area around its centre.
+#include <cstdint>
+#include <optional>
+
 #include "common/print_settings.h"
 #include "platform/dialog/image.h"
 
@@ -12,7 +16,22 @@ dialog::Size PreviewPaperSize(const PrintSettings& record);
 // The sheet's rectangle in pixels: 1.5 pixels to 3.3 mm, at most 130, turned for landscape and
 // turned once more for 2 pages per sheet, each side made even.
 dialog::Size PreviewPageSize(const PrintSettings& record);
-// The preview: the sheet's rectangle, white with a one-pixel black outline, centred in `area`.
+
+// The settings library's pictures the preview shows: the sheet chosen by orientation, turn, mirror,
+// poster, pages per sheet and page order, and the border laid over it (N-up with a border only).
+struct PreviewPictures {
+  uint16_t sheet;
+  std::optional<uint16_t> border;
+};
+PreviewPictures PreviewPicturesFor(const PrintSettings& record);
+
+// The sheet's picture with the effects applied: negative, toner save (in the grey of the
+// density) or, without either, faded towards white the lighter the density.
+void ApplyPreviewEffects(dialog::Image& picture, const PrivateSettings& settings);
+
+// The preview: the effects and the border applied to the sheet's picture, the part of it the scale
+// shows stretched into the sheet's rectangle, centred in `area` and outlined in black; outside the
+// rectangle the area is transparent.
 dialog::Image DrawPagePreview(const PrintSettings& record, dialog::Size area);
 
 }  // namespace marvo::ui

@@ -9,8 +9,10 @@
 #include "common/install_layout.h"
 #include "platform/dialog/front_end.h"
 #include "ui/basic/basic_page.h"
+#include "ui/layout/layout_page.h"
 #include "ui/module.h"
 #include "ui/sheets/help.h"
+#include "ui/stamp/stamp_page.h"
 #include "ui/sheets/ui_state.h"
 #include "ui/ui_text.h"
 
@@ -23,10 +25,11 @@ struct PageEntry {
   std::unique_ptr<dialog::PageLogic> (*create)(SheetContext&);
 };
 
-// The document pages in their order. The Paper, Layout and Stamp pages and the device page are
-// added to these tables as they are built.
+// The document pages in their order.
 const PageEntry kDocumentPages[] = {
     {u"BASIC_CAPTION", &BasicLayout, &CreateBasicPage},
+    {u"LAYOUT_CAPTION", &LayoutLayout, &CreateLayoutPage},
+    {u"STAMP_CAPTION", &StampLayout, &CreateStampPage},
 };
 const std::span<const PageEntry> kDevicePages;
 

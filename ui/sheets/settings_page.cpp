@@ -1,5 +1,7 @@
 #include "ui/sheets/settings_page.h"
 
+#include <algorithm>
+
 #include "ui/sheets/about_dialog.h"
 #include "ui/sheets/help.h"
 #include "ui/ui_pictures.h"
@@ -25,6 +27,14 @@ class Filling {
 };
 
 }  // namespace
+
+std::optional<int> ClampedNumber(const Dialog& dialog, int id, int minimum, int maximum, int empty) {
+  const std::u16string& text = dialog.Text(id);
+  if (text.find_first_not_of(u' ') == std::u16string::npos) return empty;
+  const auto number = dialog.Number(id);
+  if (!number) return std::nullopt;
+  return static_cast<int>(std::clamp<long>(*number, minimum, maximum));
+}
 
 SettingsPage::SettingsPage(SheetContext& context, std::optional<int> documentPage)
     : context_(context), documentPage_(documentPage) {

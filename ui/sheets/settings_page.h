@@ -15,6 +15,10 @@ namespace marvo::ui {
 inline constexpr int kAboutButton = 1030;
 inline constexpr int kPagePreview = 1029;
 
+// An edit's number clamped to its range; an empty field (or blanks) counts as `empty`, other text
+// that is no number as nothing (the page then shows its stored value again).
+std::optional<int> ClampedNumber(const dialog::Dialog& dialog, int id, int minimum, int maximum, int empty);
+
 class SettingsPage : public dialog::PageLogic {
  public:
   // `documentPage` is the page's place among the document pages (0 Basic ... 3 Stamp), which have
