@@ -34,6 +34,9 @@ std::string_view RelativePath(Folder folder) {
     case Folder::UserDocuments: return "Users/Default/Documents";
     case Folder::ProgramFiles: return "Program Files";
     case Folder::Registry: return "Registry";
+    // A data folder's "applications" folder, as desktops look for application entries: adding the
+    // root's "share" to XDG_DATA_DIRS shows the entries in the desktop's menu.
+    case Folder::CommonPrograms: return "share/applications";
   }
   return "";
 }

@@ -19,6 +19,7 @@ enum class Folder {
   UserDocuments,   // the user's documents
   ProgramFiles,    // "Program Files" on the Windows drive
   Registry,        // where the registry hives are kept
+  CommonPrograms,  // all users' Start-menu programs: freedesktop application entries ("applications")
 };
 
 std::filesystem::path Root();

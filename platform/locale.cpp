@@ -96,4 +96,47 @@ std::optional<int> UserCountryCode() {
   return std::nullopt;
 }
 
+namespace {
+
+struct LangEntry {
+  std::string_view locale;  // language, or language_TERRITORY for a regional variant
+  uint16_t id;
+};
+// Regional variants first: the first entry whose name the locale starts with counts.
+constexpr LangEntry kLanguages[] = {
+    {"ar_SA", 0x0401}, {"ar_IQ", 0x0801}, {"ar_EG", 0x0C01}, {"ar_LY", 0x1001}, {"ar_DZ", 0x1401},
+    {"ar_MA", 0x1801}, {"ar_TN", 0x1C01}, {"ar_OM", 0x2001}, {"ar_YE", 0x2401}, {"ar_SY", 0x2801},
+    {"ar_JO", 0x2C01}, {"ar_LB", 0x3001}, {"ar_KW", 0x3401}, {"ar_AE", 0x3801}, {"ar_BH", 0x3C01},
+    {"ar_QA", 0x4001}, {"ar", 0x0401},
+    {"zh_TW", 0x0404}, {"zh_HK", 0x0C04}, {"zh_SG", 0x1004}, {"zh_MO", 0x1404}, {"zh", 0x0804},
+    {"cs", 0x0405}, {"da", 0x0406},
+    {"de_CH", 0x0807}, {"de_AT", 0x0C07}, {"de_LU", 0x1007}, {"de_LI", 0x1407}, {"de", 0x0407},
+    {"en_GB", 0x0809}, {"en_AU", 0x0C09}, {"en_CA", 0x1009}, {"en", 0x0409},
+    {"es_MX", 0x080A}, {"es_AR", 0x2C0A}, {"es_CO", 0x240A}, {"es_CL", 0x340A}, {"es", 0x0C0A},
+    {"fi", 0x040B},
+    {"fr_BE", 0x080C}, {"fr_CA", 0x0C0C}, {"fr_CH", 0x100C}, {"fr_LU", 0x140C}, {"fr", 0x040C},
+    {"hu", 0x040E}, {"it_CH", 0x0810}, {"it", 0x0410}, {"ja", 0x0411}, {"nl_BE", 0x0813}, {"nl", 0x0413},
+    {"nb", 0x0414}, {"no", 0x0414}, {"nn", 0x0814}, {"pl", 0x0415}, {"pt_PT", 0x0816}, {"pt", 0x0416},
+    {"ru", 0x0419}, {"sk", 0x041B}, {"sv_FI", 0x081D}, {"sv", 0x041D}, {"tr", 0x041F},
+};
+
+}  // namespace
+
+uint16_t LangIdOfLocale(std::string_view locale) {
+  for (const LangEntry& entry : kLanguages) {
+    if (!locale.starts_with(entry.locale)) continue;
+    const std::string_view rest = locale.substr(entry.locale.size());
+    if (rest.empty() || rest[0] == '_' || rest[0] == '.' || rest[0] == '@') return entry.id;
+  }
+  return 0x0409;
+}
+
+uint16_t SystemDefaultLangId() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return LangIdOfLocale(value);
+  }
+  return 0x0409;
+}
+
 }  // namespace marvo::platform

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libjbig-dev jbigkit-bin
   libsqlite3-dev
-  libgs-dev libpng-dev
+  libgs-dev libpng-dev libjpeg-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libusb-1.0-0-dev
   libglib2.0-dev
@@ -15,6 +15,7 @@ packages=(
   netpbm
   libcups2-dev cups-daemon cups-client cups-filters
   libgtkmm-4.0-dev libnotify-dev nlohmann-json3-dev adwaita-icon-theme
+  libcli11-dev
   xvfb xauth xdotool imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then

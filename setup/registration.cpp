@@ -7,6 +7,7 @@
 #include "base/utf16.h"
 #include "common/install_layout.h"
 #include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_setup.h"
 
 namespace marvo::registration {
 namespace {
@@ -18,6 +19,28 @@ std::u16string DriverFile(install::Deliverable deliverable) {
 }
 
 }  // namespace
+
+bool DriverRegistered() {
+  // A list that cannot be read answers "registered", so that nothing is registered twice.
+  const auto drivers = spooler::EnumDrivers(spooler::kDefaultEnvironment);
+  return !drivers || std::any_of(drivers->begin(), drivers->end(),
+                                 [](const spooler::DriverInfo& d) { return EqualsNoCase(d.name, kDriverName); });
+}
+
+bool MonitorRegistered(std::u16string_view name) {
+  const auto monitors = spooler::EnumMonitors();
+  return monitors && std::any_of(monitors->begin(), monitors->end(),
+                                 [&](const std::u16string& m) { return EqualsNoCase(m, name); });
+}
+
+bool RegisterMonitor() {
+  return spooler::AddMonitor({std::u16string(kMonitorName), u"", DriverFile(install::Deliverable::Marvolm)});
+}
+
+bool RegisterProcessor() {
+  return spooler::AddPrintProcessor(spooler::kDefaultEnvironment, DriverFile(install::Deliverable::Marvopro),
+                                    kProcessorName);
+}
 
 bool RegisterDriver() {
   const auto drivers = spooler::EnumDrivers(spooler::kDefaultEnvironment);
@@ -31,6 +54,9 @@ bool RegisterDriver() {
   driver.driverPath = DriverFile(install::Deliverable::Marvodr);
   driver.configFile = DriverFile(install::Deliverable::Marvopi);
   driver.dataFile = DriverFile(install::Deliverable::MarvouiTexts);
+  driver.helpFile = DriverFile(install::Deliverable::MarvouiHelp);
+  driver.dependentFiles = {DriverFile(install::Deliverable::Marvoui), DriverFile(install::Deliverable::Marvorc),
+                           DriverFile(install::Deliverable::Marvolm)};
   driver.monitorName = kMonitorName;
   driver.defaultDatatype = u"RAW";
   return spooler::AddDriver(driver);

@@ -17,9 +17,18 @@ inline constexpr std::u16string_view kProcessorName = u"Olvane Marvo Processor";
 inline constexpr std::u16string_view kSimulatorPort = u"USBSIM001";
 
 // Registers the driver "Olvane Marvo" (rendering library Marvodr, configuration library Marvopi,
-// data file "Marvoui.dat", language monitor, RAW data) unless a driver of that name is registered.
-// False with the last error set.
+// data file "Marvoui.dat", help "Marvoui.chm", the dependent libraries Marvoui, Marvorc and Marvolm,
+// language monitor, RAW data) unless a driver of that name is registered. The files are named
+// without a folder: the spooler finds them in the driver version folder, where the installer put
+// them. False with the last error set.
 bool RegisterDriver();
+bool DriverRegistered();
+// Registers the language monitor (library Marvolm) and the print processor (library Marvopro);
+// false with the last error set, ERROR_PRINT_MONITOR_ALREADY_INSTALLED /
+// ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED when they are registered already.
+bool RegisterMonitor();
+bool MonitorRegistered(std::u16string_view name);
+bool RegisterProcessor();
 // Adds the printer "Olvane Marvo" with the driver and the print processor on `port`, with
 // bidirectional communication on, as for every printer of a driver with a language monitor. True
 // when it was added or exists already (another process adding it at the same moment is as good);

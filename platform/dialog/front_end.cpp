@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/utf16.h"
+#include "platform/dialog/dialog.h"
 #include "platform/dialog/window_front_end.h"
 #include "platform/module_file.h"
 
@@ -51,6 +52,15 @@ std::unique_ptr<FrontEnd> LoadWindowFrontEnd(std::string& error) {
   std::unique_ptr<FrontEnd> frontEnd(create(why, sizeof why));
   if (!frontEnd) error = why;
   return frontEnd;
+}
+
+intptr_t RunDialog(const DialogLayout& layout, std::unique_ptr<DialogLogic> logic) {
+  FrontEnd* frontEnd = CurrentFrontEnd();
+  if (!frontEnd) throw std::logic_error("no front end shows dialog " + std::to_string(layout.id));
+  Dialog dialog(layout, std::move(logic));
+  dialog.Start();
+  if (!dialog.Ended()) frontEnd->RunModal(dialog, nullptr);
+  return dialog.Ended() ? dialog.Result() : IDCANCEL;
 }
 
 }  // namespace marvo::dialog

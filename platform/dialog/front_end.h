@@ -13,7 +13,9 @@
 namespace marvo::dialog {
 
 class Dialog;
+class DialogLogic;
 class PropertySheet;
+struct DialogLayout;
 
 // What a file-open dialog offers: files of one kind, starting in a folder.
 struct OpenFileSpec {
@@ -56,6 +58,11 @@ class ScopedFrontEnd {
 Answer ShowMessageBox(const MessageBoxSpec& box, Dialog* owner = nullptr);
 // The current front end's file-open dialog; nothing without a front end.
 std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& desc, Dialog* owner = nullptr);
+
+// Runs a dialog modally on the current front end without an owner (a program's own dialog, a
+// wizard's page): its logic starts it, and the result is the one it ended with. Throws
+// std::logic_error when the program chose no front end.
+intptr_t RunDialog(const DialogLayout& layout, std::unique_ptr<DialogLogic> logic);
 
 // The windowed front end, loaded from its own library so that only programs that open windows
 // load the toolkit. Nothing, with `error` saying why, when the library or a display is missing.

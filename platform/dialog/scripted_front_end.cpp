@@ -194,6 +194,12 @@ void ScriptedFrontEnd::RunModal(Dialog& dialog, Dialog* /*owner*/) {
       }
     } else if (a.verb == "page" || a.verb == "apply") {
       Fail(a.verb + " is an action of a property sheet, not of dialog " + std::to_string(dialog.Id()));
+    } else if (a.verb == "wait") {
+      if (!waiter_) {
+        Fail("this program has nothing to wait for");
+      } else {
+        waiter_(dialog);
+      }
     } else {
       RunOnDialog(dialog, a);
     }

@@ -12,6 +12,8 @@
 //   apply | ok | cancel  the sheet's buttons; in a modal dialog ok and cancel press its
 //                        OK and Cancel buttons (cancel also closes one without a Cancel button)
 //   help [ID]            the sheet's Help button, or help on one control
+//   wait                 in a modal dialog: let the program's own work run (its waiter, see
+//                        SetWaiter) until the dialog ends, as a person waits for a progress page
 // The active dialog's state is written as one JSON line when a sheet or modal dialog opens and
 // after each action, and each message box as one JSON line when it is shown (dialog_json.h).
 // An unknown action, a control the dialog does not have (or one disabled, hidden or of another
@@ -19,6 +21,7 @@
 // cancelled and Error() tells the line and what was wrong. When the script ends first, the open
 // dialogs are cancelled as if the user closed their windows.
 #include <deque>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -35,6 +38,10 @@ class ScriptedFrontEnd : public FrontEnd {
   void RunModal(Dialog& dialog, Dialog* owner) override;
   void RunSheet(PropertySheet& sheet) override;
   std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& desc, Dialog* owner) override;
+
+  // What "wait" runs: the program's message loop until `dialog` ends. Without a waiter "wait" is an
+  // error.
+  void SetWaiter(std::function<void(Dialog& dialog)> waiter) { waiter_ = std::move(waiter); }
 
   // "line N: ..." for the first error, empty when the script ran cleanly.
   const std::string& Error() const { return error_; }
@@ -61,6 +68,7 @@ class ScriptedFrontEnd : public FrontEnd {
   };
   std::deque<QueuedAnswer> answers_;
   std::deque<std::filesystem::path> files_;
+  std::function<void(Dialog&)> waiter_;
 };
 
 }  // namespace marvo::dialog

@@ -1,6 +1,7 @@
 #include "platform/ipc/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,22 @@ std::vector<pid_t> FindProcesses(const std::string& module) {
     if (name == wanted) found.push_back(p.pid);
   }
   return found;
+}
+
+size_t EndProcesses(const std::string& module) {
+  size_t ended = 0;
+  bool self = false;
+  for (pid_t pid : FindProcesses(module)) {
+    if (pid == getpid()) {
+      self = true;
+    } else if (kill(pid, SIGKILL) == 0) {
+      ++ended;
+    }
+  }
+  if (self) {
+    kill(getpid(), SIGKILL);
+  }
+  return ended;
 }
 
 std::optional<uint64_t> ProcessStartTime(pid_t pid) {

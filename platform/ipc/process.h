@@ -30,6 +30,10 @@ struct ProcessInfo {
 std::vector<ProcessInfo> EnumProcesses();
 // The processes whose module name is `module`, compared without case and with or without ".exe".
 std::vector<pid_t> FindProcesses(const std::string& module);
+// Ends every process of this user (root: every process) whose module name is `module` (as
+// FindProcesses compares), as TerminateProcess ends them: at once, without asking; this process is
+// ended last when it is one of them. The number of processes signalled.
+size_t EndProcesses(const std::string& module);
 // When the process started (in clock ticks since boot), to tell a process from a later one that got
 // the same id; nothing when it does not exist or has ended (a zombie).
 std::optional<uint64_t> ProcessStartTime(pid_t pid);

@@ -130,36 +130,49 @@ void Discard(OpenDocument& document) {
   if (!document.inPlace) ::unlink(document.dataFile.c_str());
 }
 
-// An existing output that is no regular file, links followed: it cannot be replaced by a rename.
-bool IsStreamOutput(const std::string& output) {
-  struct stat info {};
-  return ::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+// The file a path names once symbolic links are followed, so that writing the output replaces
+// the link's target and keeps the link. A dangling link names the file it would point to.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) break;
+    const auto target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
 }
 
-// Opens the document's data file: the spool file named after the job, the output itself when it is
-// written in place, or a temporary file beside the output file (beside the file a link names).
-uint32_t OpenDataFile(OpenDocument& document) {
-  if (document.output.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
-    const auto folder = platform::KnownFolder(platform::Folder::Spool);
-    // A spool folder that could not be made (a full disk) is reported with why, not as missing.
-    std::error_code made;
-    std::filesystem::create_directories(folder, made);
-    if (made) return ErrorOfErrno(made.value());
-    document.dataFile = (folder / name).string();
-    document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-  } else if (document.givenFd >= 0) {
+// Opens the spool file named after the job.
+uint32_t OpenSpoolFile(OpenDocument& document) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.SPL", document.jobId);
+  const auto folder = platform::KnownFolder(platform::Folder::Spool);
+  // A spool folder that could not be made (a full disk) is reported with why, not as missing.
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) return ErrorOfErrno(made.value());
+  document.dataFile = (folder / name).string();
+  document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
+}
+
+// Opens where an output's data goes: the caller's descriptor, the output itself when it is not a
+// regular file, else a temporary file beside the file it names. Opening a FIFO waits for its
+// reader, so this runs outside the queue's transaction.
+uint32_t OpenOutput(OpenDocument& document) {
+  struct stat target {};
+  if (document.givenFd >= 0) {
     document.inPlace = true;
     document.dataFile = document.output;
     document.fd = ::fcntl(document.givenFd, F_DUPFD_CLOEXEC, 0);
-  } else if (IsStreamOutput(document.output)) {
+  } else if (::stat(document.output.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (S_ISDIR(target.st_mode)) return ERROR_ACCESS_DENIED;
     document.inPlace = true;
     document.dataFile = document.output;
     document.fd = ::open(document.output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   } else {
-    std::error_code error;
-    if (const auto target = std::filesystem::canonical(document.output, error); !error) document.output = target;
+    document.output = FollowLinks(document.output).string();
     document.fd = CreateTemporaryBeside(document.output, document.dataFile);
   }
   return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
@@ -273,11 +286,15 @@ uint32_t StartDocument(HANDLE printer, const DOC_INFO_1W* doc, int descriptor) {
   job.submittedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
+  if (!document->output.empty()) {
+    if (const uint32_t opened = OpenOutput(*document); opened != ERROR_SUCCESS) return RefuseJob(opened);
+  }
   const uint32_t status = WithJobs(true, [&](marvo::sqlite::Database& db) {
     InsertJob(db, job);
     document->jobId = job.id;
-    if (const uint32_t opened = OpenDataFile(*document); opened != ERROR_SUCCESS) return opened;
-    if (document->output.empty()) SetJobSpoolFile(db, job.id, document->dataFile);
+    if (!document->output.empty()) return ERROR_SUCCESS;
+    if (const uint32_t opened = OpenSpoolFile(*document); opened != ERROR_SUCCESS) return opened;
+    SetJobSpoolFile(db, job.id, document->dataFile);
     return ERROR_SUCCESS;
   });
   if (status != ERROR_SUCCESS) {

@@ -48,9 +48,7 @@ TEST(Ppd, OffersEveryBuiltInPaperAtItsSizeWithTheDeviceIdAndTheFilter) {
 }
 
 PrintSettings SettingsOf(const std::vector<std::string>& words) {
-  cli::Args args(words, cli::SettingsValueOptions(), cli::SettingsFlagOptions());
-  EXPECT_EQ(args.Error(), "");
-  return cli::BuildSettings(args, u"Olvane Marvo", {}, PaperListOf({}, nullptr));
+  return cli::BuildSettings(words, u"Olvane Marvo", {}, PaperListOf({}, nullptr));
 }
 
 TEST(Ppd, EveryChoiceIsASettingMarvoPrintTakes) {

@@ -1,6 +1,8 @@
 // marvo jobs and marvo cancel on a queue of spooled jobs.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "spool_helper.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
@@ -25,12 +27,16 @@ TEST_F(QueueCommands, JobsListsTheQueueAndCancelTakesAJobOut) {
 
   const auto json = RunProgram("marvo", {"jobs", "--json"});
   ASSERT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_NE(json.out.find("{\"id\": " + std::to_string(first) + ", \"document\": \"Quarterly \\\"report\\\"\""),
-            std::string::npos)
-      << json.out;
-  EXPECT_NE(json.out.find("\"status\": [\"spooled\"], \"pages\": 0, \"pagesPrinted\": 0, \"size\": 3"),
-            std::string::npos)
-      << json.out;
+  const auto listed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(listed.at("printer"), "Olvane Marvo");
+  ASSERT_EQ(listed.at("jobs").size(), 2u) << json.out;
+  EXPECT_EQ(listed["jobs"][0].at("id"), first);
+  EXPECT_EQ(listed["jobs"][0].at("document"), "Quarterly \"report\"");
+  const auto& letter = listed["jobs"][1];
+  EXPECT_EQ(letter.at("status"), nlohmann::json({"spooled"}));
+  EXPECT_EQ(letter.at("pages"), 0);
+  EXPECT_EQ(letter.at("pagesPrinted"), 0);
+  EXPECT_EQ(letter.at("size"), 3);
 
   const auto cancel = RunProgram("marvo", {"cancel", std::to_string(first)});
   ASSERT_EQ(cancel.exitCode, 0) << cancel.err;
@@ -47,13 +53,13 @@ TEST_F(QueueCommands, BadRequestsAreClearErrors) {
   };
   const Case cases[] = {
       {{"cancel", "999"}, 1, "there is no job 999 on \"Olvane Marvo\""},
-      {{"cancel", "12abc"}, 1, "\"12abc\" is not a job number"},
-      {{"cancel", "0"}, 1, "\"0\" is not a job number"},
-      {{"cancel"}, 2, "usage: marvo cancel JOB"},
+      {{"cancel", "12abc"}, 2, "'12abc' is not a job number"},
+      {{"cancel", "0"}, 2, "'0' is not a job number"},
+      {{"cancel"}, 2, "JOB is required"},
       {{"cancel", "1", "--printer", "Nobody"}, 1, "cannot open the printer \"Nobody\""},
       {{"jobs", "--printer", "Nobody"}, 1, "cannot open the printer \"Nobody\""},
-      {{"jobs", "extra"}, 2, "usage: marvo jobs"},
-      {{"despool", "abc"}, 1, "\"abc\" is not a job number"},
+      {{"jobs", "extra"}, 2, "not expected: extra"},
+      {{"despool", "abc"}, 2, "'abc' is not a job number"},
       {{"despool", "77"}, 1, "there is no job 77 in the queue of \"Olvane Marvo\""},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,6 @@
 // marvo status, run as a program against a prepared exchange file.
+#include <nlohmann/json.hpp>
+
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
 #include "support/run_program.h"
@@ -15,7 +17,7 @@ TEST_F(StatusCommandTest, AMissingFileIsNoStatusYetAndNotAnError) {
   EXPECT_NE(result.out.find("no status yet"), std::string::npos) << result.out;
   result = test::RunProgram("marvo", {"status", "--json"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_NE(result.out.find("\"status\": null"), std::string::npos) << result.out;
+  EXPECT_TRUE(nlohmann::json::parse(result.out).at("status").is_null()) << result.out;
 }
 
 TEST_F(StatusCommandTest, ShowsTheDecodedState) {
@@ -41,16 +43,20 @@ TEST_F(StatusCommandTest, ShowsTheDecodedState) {
 
   result = test::RunProgram("marvo", {"status", "--json"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  for (const char* expected : {"\"printerName\": \"Marvo Office\"", "\"printerStatus\": {\"code\": 126, \"text\": \"offline\"}",
-                               "\"job\": {\"id\": 42, \"name\": \"Q3 \\\"report\\\"\"}", "\"tonerLow\": true",
-                               "\"paperSize\": {\"code\": 129, \"name\": \"A4\"}", "\"memory\": null"})
-    EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+  const auto json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json.at("printerName"), "Marvo Office");
+  EXPECT_EQ(json.at("printerStatus"), nlohmann::json({{"code", 126}, {"text", "offline"}}));
+  EXPECT_EQ(json.at("job"), nlohmann::json({{"id", 42}, {"name", "Q3 \"report\""}}));
+  EXPECT_EQ(json.at("tonerLow"), true);
+  EXPECT_EQ(json.at("paperSize"), nlohmann::json({{"code", 129}, {"name", "A4"}}));
+  EXPECT_TRUE(json.at("memory").is_null());
 }
 
 TEST_F(StatusCommandTest, UnknownOptionsAreAUsageError) {
   const auto result = test::RunProgram("marvo", {"status", "--jsn"});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.err.find("unknown option --jsn"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("--jsn"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("marvo status --help"), std::string::npos) << result.err;
 }
 
 }  // namespace

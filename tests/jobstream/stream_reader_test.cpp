@@ -1,6 +1,7 @@
 #include "tools/jobstream/stream_reader.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -256,15 +257,15 @@ TEST_F(DecodeCommand, LinksPlantedInThePagesFolderAreNeverWrittenThrough) {
 TEST_F(DecodeCommand, JsonRecordsNameEachKeyOnce) {
   const auto json = test::RunProgram("marvo", {"decode", Save(WriteJob().stream).string(), "--json"});
   ASSERT_EQ(json.exitCode, 0) << json.err;
-  std::istringstream lines(json.out);
+  // An element's "length" is its own size in the stream; a record's field of that name would
+  // overwrite it, so the data start record names the page data's length "dataLength".
+  const auto elements = nlohmann::json::parse(json.out)["elements"];
   int dataStarts = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("data start record") == std::string::npos) continue;
+  for (const auto& element : elements) {
+    if (element["label"] != "data start record") continue;
     ++dataStarts;
-    const size_t first = line.find("\"length\"");
-    EXPECT_NE(first, std::string::npos) << line;
-    EXPECT_EQ(line.find("\"length\"", first + 1), std::string::npos) << line;
-    EXPECT_NE(line.find("\"dataLength\""), std::string::npos) << line;
+    EXPECT_EQ(element["length"], FrameLength(kDataStart)) << element;
+    EXPECT_GT(element["dataLength"], 0) << element;
   }
   EXPECT_EQ(dataStarts, 3);
 }

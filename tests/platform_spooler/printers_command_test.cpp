@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <nlohmann/json.hpp>
+
 #include "spooler_fixture.h"
 #include "support/run_program.h"
 
@@ -17,7 +19,7 @@ TEST_F(SpoolerTest, PrintersCommandListsNothingWithoutPrinters) {
   EXPECT_EQ(result.out, "");
   const auto json = RunProgram("marvo", {"printers", "--json"});
   EXPECT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::array());
 }
 
 TEST_F(SpoolerTest, PrintersCommandListsNamePortDriverAndStatus) {
@@ -33,13 +35,10 @@ TEST_F(SpoolerTest, PrintersCommandListsNamePortDriverAndStatus) {
             "Olvane Marvo \"2\"\tUSB001\tOlvane Marvo\tpaused\n");
   const auto json = RunProgram("marvo", {"printers", "--json"});
   EXPECT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_EQ(json.out,
-            "[\n"
-            "  {\"name\": \"Annex\", \"port\": \"USB001\", \"driver\": \"Olvane Marvo\", \"status\": 0, "
-            "\"state\": \"ready\"},\n"
-            "  {\"name\": \"Olvane Marvo \\\"2\\\"\", \"port\": \"USB001\", \"driver\": \"Olvane Marvo\", "
-            "\"status\": 1, \"state\": \"paused\"}\n"
-            "]\n");
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"([
+      {"name": "Annex", "port": "USB001", "driver": "Olvane Marvo", "status": 0, "state": "ready"},
+      {"name": "Olvane Marvo \"2\"", "port": "USB001", "driver": "Olvane Marvo", "status": 1, "state": "paused"}
+  ])"));
   const auto bad = RunProgram("marvo", {"printers", "--bogus"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.err, "");

@@ -22,8 +22,7 @@ std::string Slurp(const std::string& path) {
 }
 }  // namespace
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& stdinFile) {
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
   char outName[] = "/tmp/marvo-out-XXXXXX";
   char errName[] = "/tmp/marvo-err-XXXXXX";
   const int outFd = mkstemp(outName);
@@ -32,7 +31,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, outFd, 1);
   posix_spawn_file_actions_adddup2(&actions, errFd, 2);
 

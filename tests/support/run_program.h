@@ -14,8 +14,8 @@ struct ProgramResult {
 
 // The path of a built program in the build's bin folder.
 std::string BinPath(const std::string& program);
-// Runs the program with the arguments (no shell involved); stdin is empty unless a file is given.
+// Runs the program with the arguments (no shell involved); stdin reads `input` (empty by default).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& stdinFile = "/dev/null");
+                         const std::string& input = "/dev/null");
 
 }  // namespace marvo::test

@@ -20,7 +20,6 @@
 #include "tools/cups/filter_input.h"
 #include "tools/cups/job_options.h"
 #include "tools/cups/service_root.h"
-#include "tools/marvo/args.h"
 #include "tools/marvo/documents.h"
 #include "tools/marvo/print_job.h"
 #include "tools/marvo/print_options.h"
@@ -55,9 +54,7 @@ std::map<std::string, std::string> QueueDefaults() {
 }
 
 PrintSettings JobSettings(const cli::PrinterSession& printer, const std::vector<std::string>& words) {
-  cli::Args args(words, cli::SettingsValueOptions(), cli::SettingsFlagOptions());
-  if (!args.Error().empty()) throw std::runtime_error(args.Error());
-  return cli::BuildSettings(args, printer.Info().driverName, printer.Info().devMode, printer.Papers());
+  return cli::BuildSettings(words, printer.Info().driverName, printer.Info().devMode, printer.Papers());
 }
 
 void PagePrinted(int page, const PrintSettings& record) {

@@ -40,13 +40,16 @@ Image LoadImage(const std::filesystem::path& path, std::string* error) {
   std::string why;
   Image image;
   static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
+  static constexpr uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
   if (data.size() >= 4 && std::equal(std::begin(kPng), std::end(kPng), data.begin())) {
     image = DecodePng(data, &why);
+  } else if (data.size() >= 3 && std::equal(std::begin(kJpeg), std::end(kJpeg), data.begin())) {
+    image = DecodeJpeg(data, &why);
   } else if (data.size() >= 2 && data[0] == 'P' && std::string_view("1245").find(static_cast<char>(data[1])) !=
                                                         std::string_view::npos) {
     image = DecodeNetpbm(data, &why);
   } else {
-    why = "not a PNG, PBM or PGM image";
+    why = "not a PDF document, nor a PNG, JPEG, PBM or PGM image";
   }
   if (!image) *error = path.string() + ": " + why;
   return image;

@@ -1,7 +1,7 @@
 #pragma once
-// Images a document can be printed from: PNG, PBM (P1, P4) and PGM (P2, P5). PBM gives a 1-bit
-// bitmap, PGM and grey PNG an 8-bit grey one, colour PNG a 24-bit one (transparency is laid on
-// white). Sizes are checked against the file and against fixed limits before anything is
+// Images a document can be printed from: PNG, JPEG, PBM (P1, P4) and PGM (P2, P5). PBM gives a
+// 1-bit bitmap, PGM and grey PNG or JPEG an 8-bit grey one, colour PNG or JPEG a 24-bit one
+// (transparency is laid on white). Sizes are checked against the file and against fixed limits before anything is
 // allocated, so a truncated or hostile file gets a clear error instead of a crash.
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +26,7 @@ Image LoadImage(const std::filesystem::path& path, std::string* error);
 // The decoders, on a file's bytes; `error` says what is wrong with the data.
 Image DecodeNetpbm(std::span<const uint8_t> data, std::string* error);
 Image DecodePng(std::span<const uint8_t> data, std::string* error);
+Image DecodeJpeg(std::span<const uint8_t> data, std::string* error);
 
 // True when a bitmap of that size and format stays within the limits; `error` says otherwise.
 bool CheckImageSize(int64_t width, int64_t height, ULONG format, std::string* error);

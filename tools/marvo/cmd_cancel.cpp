@@ -3,7 +3,6 @@
 // administrator.
 #include <iostream>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
@@ -15,19 +14,14 @@
 namespace marvo::cli {
 namespace {
 
-constexpr char kUsage[] = "cancel JOB [--printer NAME]";
+struct Options {
+  std::string printer = kDefaultPrinter;
+  uint32_t job = 0;
+};
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {"--printer"}, {});
-  if (!args.Error().empty() || args.Positional().size() != 1) {
-    if (!args.Error().empty()) Fail(args.Error());
-    return Usage(kUsage);
-  }
-  const std::string& word = args.Positional()[0];
-  const auto jobId = JobNumber(word);
-  if (!jobId) return Fail("\"" + word + "\" is not a job number (see marvo jobs)");
-
-  const std::string name = args.Value("--printer").value_or(kDefaultPrinter);
+int Run(const Options& o) {
+  const std::string word = std::to_string(o.job);
+  const std::string& name = o.printer;
   // A print administrator may cancel anyone's job, and asks for the right to.
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (platform::IsPrintAdministrator(platform::CallerIdentity())) defaults.DesiredAccess = PRINTER_ALL_ACCESS;
@@ -35,8 +29,8 @@ int Run(std::span<const std::string> words) {
   if (!OpenPrinterW(Utf8ToUtf16(name).c_str(), &printer, &defaults)) {
     return Fail("cannot open the printer \"" + name + "\": " + LastErrorText());
   }
-  const auto job = spooler::GetJob(printer, *jobId);
-  const bool cancelled = job && SetJobW(printer, *jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+  const auto job = spooler::GetJob(printer, o.job);
+  const bool cancelled = job && SetJobW(printer, o.job, 0, nullptr, JOB_CONTROL_CANCEL);
   const uint32_t error = GetLastError();
   const std::string why = LastErrorText();
   ClosePrinter(printer);
@@ -49,12 +43,19 @@ int Run(std::span<const std::string> words) {
     return Fail("cannot cancel job " + word + ": " + why);
   }
   const bool printing = job->status & JOB_STATUS_PRINTING;
-  std::cerr << "marvo: job " << *jobId << " \"" << Utf16ToUtf8(job->document) << "\" cancelled"
+  std::cerr << "marvo: job " << o.job << " \"" << Utf16ToUtf8(job->document) << "\" cancelled"
             << (printing ? "; the printer stops it where it is" : "") << '\n';
   return 0;
 }
 
-const Registrar reg({"cancel", kUsage, "cancel a job in a printer's queue", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  AddJobArgument(command, o->job)->required();
+  AddPrinterOption(command, o->printer);
+  return [o] { return Run(*o); };
+}
+
+const Registrar reg({"cancel", "cancel a job in a printer's queue", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -4,10 +4,10 @@
 
 #include <iostream>
 
-#include "args.h"
 #include "base/le.h"
 #include "base/utf16.h"
 #include "command.h"
+#include "despool_job.h"
 #include "pi/device_capabilities.h"
 #include "print_job.h"
 
@@ -16,8 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using pi::CapabilityOutput;
-
-constexpr std::string_view kUsage = "capabilities [--printer NAME] [--json] [CAPABILITY]";
 
 // The list a capability wrote, item by item.
 Json Items(const pi::Capability& c, const pi::CapabilityAnswer& answer) {
@@ -41,12 +39,16 @@ Json Items(const pi::Capability& c, const pi::CapabilityAnswer& answer) {
   return items;
 }
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {"--printer"}, {"--json"});
-  if (!args.Error().empty() || args.Positional().size() > 1) return Usage(kUsage);
+struct Options {
+  std::string printer = kDefaultPrinter;
+  std::string capability;
+  bool json = false;
+};
+
+int Run(const Options& o) {
   std::vector<pi::Capability> asked(pi::kCapabilities.begin(), pi::kCapabilities.end());
-  if (!args.Positional().empty()) {
-    const std::string& word = args.Positional()[0];
+  if (!o.capability.empty()) {
+    const std::string& word = o.capability;
     auto found = pi::FindCapability(word);
     if (!found && !word.empty() && word.find_first_not_of("0123456789") == std::string::npos && word.size() < 6) {
       found = pi::FindCapability(static_cast<uint16_t>(std::stoi(word)));
@@ -55,7 +57,7 @@ int Run(std::span<const std::string> words) {
     asked = {*found};
   }
 
-  PrinterSession printer(args.Value("--printer").value_or(kDefaultPrinter));
+  PrinterSession printer(o.printer);
   Json all = Json::object();
   for (const pi::Capability& c : asked) {
     const auto answer = pi::DeviceCapability(printer.Handle(), printer.Info().printerName, c.number, true, std::nullopt);
@@ -65,7 +67,7 @@ int Run(std::span<const std::string> words) {
     }
     all[std::string(c.name)] = std::move(j);
   }
-  if (args.Has("--json")) {
+  if (o.json) {
     std::cout << all.dump(2) << '\n';
     return 0;
   }
@@ -80,7 +82,15 @@ int Run(std::span<const std::string> words) {
   return 0;
 }
 
-const Registrar reg({"capabilities", kUsage, "show what a printer can do, as applications ask it", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  command.add_option("CAPABILITY", o->capability, "one capability, by name (DC_PAPERS) or number; all without it");
+  AddPrinterOption(command, o->printer);
+  command.add_flag("--json", o->json, "print the answers as JSON");
+  return [o] { return Run(*o); };
+}
+
+const Registrar reg({"capabilities", "show what a printer can do, as applications ask it", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -18,8 +18,7 @@ int Write(ex::FileAccess& access) {
   return marvo::cli::Fail("cannot write " + access.File().string() + ": " + marvo::LastErrorText());
 }
 
-int Run(std::span<const std::string> args) {
-  if (!args.empty()) return marvo::cli::Usage("continue");
+int Run() {
   ex::FileAccess own;
   ex::FileAccess service(ex::FilePathBelow(marvo::install::PrintServiceRoot()));
   int failed = 0;
@@ -37,8 +36,10 @@ int Run(std::span<const std::string> args) {
                              : marvo::cli::Fail("cannot write " + own.File().string() + ": " + marvo::LastErrorText());
 }
 
-marvo::cli::Registrar reg({"continue", "continue",
+marvo::cli::Action Define(CLI::App&) { return &Run; }
+
+marvo::cli::Registrar reg({"continue",
                            "let a job waiting for the turned pages or a paper mismatch go on (the status monitor's GO)",
-                           &Run});
+                           &Define});
 
 }  // namespace

@@ -1,12 +1,12 @@
 // marvo decode: reads a job stream, checks it and lists what it holds; optionally writes its pages.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
-#include "args.h"
 #include "base/file_io.h"
 #include "command.h"
 #include "json.h"
@@ -17,7 +17,6 @@ namespace marvo::cli {
 namespace {
 
 namespace js = marvo::jobstream;
-using marvo::cli::JsonString;
 
 const char* KindName(js::ElementKind kind) {
   switch (kind) {
@@ -59,14 +58,12 @@ class DecodeListing : public js::StreamListener {
 
   void OnElement(const js::Element& e) override {
     if (json_) {
-      std::ostringstream o;
-      o << "{\"offset\": " << e.offset << ", \"kind\": " << JsonString(KindName(e.kind)) << ", \"length\": " << e.length;
-      if (e.kind == js::ElementKind::Frame) o << ", \"command\": " << int{e.command};
-      o << ", \"label\": " << JsonString(e.label);
-      if (!e.text.empty()) o << ", \"text\": " << JsonString(e.text);
-      for (const auto& [name, value] : e.fields) o << ", " << JsonString(name) << ": " << value;
-      o << '}';
-      elements_.push_back(o.str());
+      Json element = {{"offset", e.offset}, {"kind", KindName(e.kind)}, {"length", e.length}};
+      if (e.kind == js::ElementKind::Frame) element["command"] = int{e.command};
+      element["label"] = e.label;
+      if (!e.text.empty()) element["text"] = e.text;
+      for (const auto& [name, value] : e.fields) element[name] = value;
+      elements_.push_back(std::move(element));
       return;
     }
     std::cout << "byte " << e.offset << ": ";
@@ -91,19 +88,19 @@ class DecodeListing : public js::StreamListener {
     }
     const auto dpi = page.setup ? std::to_string(page.setup->xDpi) + " x " + std::to_string(page.setup->yDpi) : "";
     if (json_) {
-      std::ostringstream o;
-      o << "{\"page\": " << page.index << ", \"offset\": " << page.offset << ", \"raster\": " << (page.hasRaster ? "true" : "false")
-        << ", \"blank\": " << (page.blank ? "true" : "false") << ", \"width\": " << page.width
-        << ", \"height\": " << page.height << ", \"lineWidth\": " << page.lineWidth << ", \"dataBytes\": " << page.dataLength
-        << ", \"checksum\": " << page.checksum << ", \"coverage\": " << page.coverage
-        << ", \"blackPixels\": " << page.BlackPixels();
+      Json entry = {{"page", page.index},         {"offset", page.offset},       {"raster", page.hasRaster},
+                    {"blank", page.blank},         {"width", page.width},         {"height", page.height},
+                    {"lineWidth", page.lineWidth}, {"dataBytes", page.dataLength}, {"checksum", page.checksum},
+                    {"coverage", page.coverage},   {"blackPixels", page.BlackPixels()}};
       if (page.setup) {
-        o << ", \"xdpi\": " << page.setup->xDpi << ", \"ydpi\": " << page.setup->yDpi << ", \"copies\": " << page.setup->copies
-          << ", \"paper\": " << int{page.setup->paperCode} << ", \"pageNumber\": " << page.setup->pageNumber;
+        entry["xdpi"] = page.setup->xDpi;
+        entry["ydpi"] = page.setup->yDpi;
+        entry["copies"] = page.setup->copies;
+        entry["paper"] = int{page.setup->paperCode};
+        entry["pageNumber"] = page.setup->pageNumber;
       }
-      if (!file.empty()) o << ", \"file\": " << JsonString(file);
-      o << '}';
-      pages_.push_back(o.str());
+      if (!file.empty()) entry["file"] = file;
+      pages_.push_back(std::move(entry));
       return;
     }
     std::cout << "page " << page.index << ": ";
@@ -123,57 +120,52 @@ class DecodeListing : public js::StreamListener {
 
   void OnJobEnd(const js::Job& job) override {
     if (json_) {
-      std::ostringstream o;
-      o << "{\"offset\": " << job.offset << ", \"kind\": " << JsonString(VariantName(job.variant))
-        << ", \"firmwareBytes\": " << job.firmwareBytes << ", \"pages\": " << job.pages << '}';
-      jobs_.push_back(o.str());
+      jobs_.push_back({{"offset", job.offset},
+                       {"kind", VariantName(job.variant)},
+                       {"firmwareBytes", job.firmwareBytes},
+                       {"pages", job.pages}});
       return;
     }
     std::cout << "job end: " << VariantName(job.variant) << " job, " << job.pages << (job.pages == 1 ? " page" : " pages")
               << '\n';
   }
 
-  void PrintJson() const {
-    const auto list = [](const std::vector<std::string>& items) {
-      std::string out = "[";
-      for (size_t i = 0; i < items.size(); ++i) out += (i ? ",\n    " : "\n    ") + items[i];
-      return out + (items.empty() ? "]" : "\n  ]");
-    };
-    std::cout << "{\n  \"jobs\": " << list(jobs_) << ",\n  \"pages\": " << list(pages_) << ",\n  \"elements\": "
-              << list(elements_) << "\n}\n";
-  }
+  void PrintJson() const { WriteJson(std::cout, {{"jobs", jobs_}, {"pages", pages_}, {"elements", elements_}}); }
 
   const std::string& WriteError() const { return writeError_; }
 
  private:
   bool json_;
   std::optional<std::filesystem::path> pagesDir_;
-  std::vector<std::string> elements_;
-  std::vector<std::string> pages_;
-  std::vector<std::string> jobs_;
+  Json elements_ = Json::array();
+  Json pages_ = Json::array();
+  Json jobs_ = Json::array();
   std::string writeError_;
 };
 
-constexpr std::string_view kUsage = "decode FILE [--pages DIR] [--json]";
+struct Options {
+  std::string file;
+  std::string pages;
+  bool json = false;
+};
 
-int RunDecode(std::span<const std::string> words) {
-  Args args(words, {"--pages"}, {"--json"});
-  if (!args.Error().empty()) return Fail(args.Error());
-  if (args.Positional().size() != 1) return Usage(kUsage);
-  const std::string& file = args.Positional()[0];
+int RunDecode(const Options& o) {
+  const std::string& file = o.file;
   if (const auto failure = CheckRegularFile(file)) return Fail(file + ": " + failure->reason);
   std::ifstream in(file, std::ios::binary);
-  if (!in) return Fail("cannot open " + file);
+  if (!in) return Fail("cannot open " + file + ": " + std::strerror(errno));
 
   std::optional<std::filesystem::path> pagesDir;
-  if (auto dir = args.Value("--pages")) {
+  if (!o.pages.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(*dir, ec);
-    if (ec || !std::filesystem::is_directory(*dir)) return Fail("cannot create the folder " + *dir);
-    pagesDir = *dir;
+    std::filesystem::create_directories(o.pages, ec);
+    if (ec || !std::filesystem::is_directory(o.pages)) {
+      return Fail("cannot create the folder " + o.pages + (ec ? ": " + ec.message() : ""));
+    }
+    pagesDir = o.pages;
   }
 
-  DecodeListing listing(args.Has("--json"), pagesDir);
+  DecodeListing listing(o.json, pagesDir);
   js::StreamReader reader(listing);
   std::vector<char> chunk(1 << 16);
   bool ok = true;
@@ -187,14 +179,23 @@ int RunDecode(std::span<const std::string> words) {
   if (in.bad()) return Fail("cannot read " + file);
   if (ok) ok = reader.Finish();
   if (!listing.WriteError().empty()) return Fail(listing.WriteError());
-  if (args.Has("--json")) listing.PrintJson();
+  if (o.json) listing.PrintJson();
   if (!ok) return Fail(file + ": " + reader.Error()->Describe());
   if (reader.JobsCompleted() == 0) return Fail(file + ": the stream holds no job");
   return 0;
 }
 
-Registrar reg({"decode", kUsage,
-               "checks a job stream and lists its records and pages; --pages writes each page as PBM", &RunDecode});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  command.add_option("FILE", o->file, "the job stream to read")->required();
+  command.add_option("--pages", o->pages, "write each page as a PBM image (page-001.pbm, ...) into DIR")
+      ->type_name("DIR");
+  command.add_flag("--json", o->json, "list the jobs, pages and records as JSON");
+  return [o] { return RunDecode(*o); };
+}
+
+Registrar reg({"decode", "check a job stream and list its records and pages; --pages writes each page as PBM",
+               &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -2,10 +2,10 @@
 // was off. Also home of the wait for the printer that `marvo print` shares.
 #include <iostream>
 
-#include "args.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
+#include "options.h"
 #include "platform/ports/port_table.h"
 #include "print_job.h"
 #include "setup/registration.h"
@@ -34,38 +34,40 @@ int SendToPrinter(const std::string& printer, std::optional<uint32_t> jobId) {
   return 0;
 }
 
-std::optional<uint32_t> JobNumber(const std::string& word) {
-  try {
-    size_t used = 0;
-    const unsigned long value = std::stoul(word, &used);
-    if (used == word.size() && value > 0 && value <= UINT32_MAX) return static_cast<uint32_t>(value);
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
+CLI::Option* AddJobArgument(CLI::App& command, uint32_t& job) {
+  const CLI::Validator number(
+      [](std::string& word) -> std::string {
+        const auto value = ParseNumber(word);
+        if (value && *value >= 1 && *value <= UINT32_MAX) return {};
+        return "'" + word + "' is not a job number (see marvo jobs)";
+      },
+      "JOB");
+  return command.add_option("JOB", job, "the job's number, as marvo jobs lists it")->check(number);
+}
+
+CLI::Option* AddPrinterOption(CLI::App& command, std::string& printer) {
+  return command.add_option("--printer", printer, "the printer (default: \"" + kDefaultPrinter + "\")")
+      ->type_name("NAME");
 }
 
 namespace {
 
-constexpr char kUsage[] = "despool [--printer NAME] [JOB]";
+struct Options {
+  std::string printer = kDefaultPrinter;
+  uint32_t job = 0;
+};
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {"--printer"}, {});
-  if (!args.Error().empty() || args.Positional().size() > 1) {
-    if (!args.Error().empty()) Fail(args.Error());
-    return Usage(kUsage);
-  }
-  std::optional<uint32_t> jobId;
-  if (!args.Positional().empty()) {
-    jobId = JobNumber(args.Positional()[0]);
-    if (!jobId) return Fail("\"" + args.Positional()[0] + "\" is not a job number (see marvo jobs)");
-  }
-  return SendToPrinter(args.Value("--printer").value_or(kDefaultPrinter), jobId);
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  CLI::Option* job = AddJobArgument(command, o->job);
+  AddPrinterOption(command, o->printer);
+  return [o, job] { return SendToPrinter(o->printer, job->count() ? std::optional(o->job) : std::nullopt); };
 }
 
-const Registrar reg({"despool", kUsage,
+const Registrar reg({"despool",
                      "send the jobs waiting in a printer's queue to the printer (the default printer's simulator "
                      "prints its pages as PBM files into printer-sim/pages below the root folder)",
-                     &Run});
+                     &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -4,18 +4,16 @@
 #include <ctime>
 #include <iostream>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
+#include "despool_job.h"
 #include "json.h"
 #include "platform/spooler/spooler.h"
 #include "print_job.h"
 
 namespace marvo::cli {
 namespace {
-
-constexpr char kUsage[] = "jobs [--printer NAME] [--json]";
 
 // Every status bit a job carries, as words; a job with none of them is spooled and waits to print.
 std::vector<std::string> StatusWords(uint32_t status) {
@@ -65,18 +63,18 @@ std::string Submitted(int64_t unixMs) {
 }
 
 void PrintJson(const std::string& printer, const std::vector<spooler::JobInfo>& jobs) {
-  std::cout << "{\"printer\": " << marvo::cli::JsonString(printer) << ", \"jobs\": [";
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    const auto& job = jobs[i];
-    std::vector<std::string> words;
-    for (const auto& w : StatusWords(job.status)) words.push_back(marvo::cli::JsonString(w));
-    std::cout << (i ? ",\n  " : "\n  ") << "{\"id\": " << job.id << ", \"document\": "
-              << marvo::cli::JsonString(Utf16ToUtf8(job.document)) << ", \"user\": " << marvo::cli::JsonString(Utf16ToUtf8(job.userName))
-              << ", \"status\": [" << Joined(words, ", ") << "], \"pages\": " << job.totalPages
-              << ", \"pagesPrinted\": " << job.pagesPrinted << ", \"size\": " << job.size
-              << ", \"submitted\": " << marvo::cli::JsonString(Submitted(job.submittedMs)) << "}";
+  Json list = Json::array();
+  for (const auto& job : jobs) {
+    list.push_back({{"id", job.id},
+                    {"document", Utf16ToUtf8(job.document)},
+                    {"user", Utf16ToUtf8(job.userName)},
+                    {"status", StatusWords(job.status)},
+                    {"pages", job.totalPages},
+                    {"pagesPrinted", job.pagesPrinted},
+                    {"size", job.size},
+                    {"submitted", Submitted(job.submittedMs)}});
   }
-  std::cout << (jobs.empty() ? "]}\n" : "\n]}\n");
+  WriteJson(std::cout, {{"printer", printer}, {"jobs", list}});
 }
 
 void PrintTable(const std::string& printer, const std::vector<spooler::JobInfo>& jobs) {
@@ -92,13 +90,13 @@ void PrintTable(const std::string& printer, const std::vector<spooler::JobInfo>&
   }
 }
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {"--printer"}, {"--json"});
-  if (!args.Error().empty() || !args.Positional().empty()) {
-    if (!args.Error().empty()) Fail(args.Error());
-    return Usage(kUsage);
-  }
-  const std::string name = args.Value("--printer").value_or(kDefaultPrinter);
+struct Options {
+  std::string printer = kDefaultPrinter;
+  bool json = false;
+};
+
+int Run(const Options& o) {
+  const std::string& name = o.printer;
   HANDLE printer = nullptr;
   if (!OpenPrinterW(Utf8ToUtf16(name).c_str(), &printer, nullptr)) {
     return Fail("cannot open the printer \"" + name + "\": " + LastErrorText());
@@ -107,11 +105,18 @@ int Run(std::span<const std::string> words) {
   const std::string why = jobs ? "" : LastErrorText();
   ClosePrinter(printer);
   if (!jobs) return Fail("cannot read the queue of \"" + name + "\": " + why);
-  args.Has("--json") ? PrintJson(name, *jobs) : PrintTable(name, *jobs);
+  o.json ? PrintJson(name, *jobs) : PrintTable(name, *jobs);
   return 0;
 }
 
-const Registrar reg({"jobs", kUsage, "list the jobs in a printer's queue", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  AddPrinterOption(command, o->printer);
+  command.add_flag("--json", o->json, "print the jobs as JSON");
+  return [o] { return Run(*o); };
+}
+
+const Registrar reg({"jobs", "list the jobs in a printer's queue", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -4,10 +4,10 @@
 
 #include <iostream>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
+#include "despool_job.h"
 #include "pi/custom_papers.h"
 #include "platform/spooler/identity.h"
 #include "print_job.h"
@@ -17,13 +17,6 @@ namespace marvo::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr std::string_view kUsage =
-    "papers [--printer NAME] list [--json]\n"
-    "       marvo papers [--printer NAME] add NAME WIDTH LENGTH\n"
-    "       marvo papers [--printer NAME] delete NAME\n"
-    "       marvo papers [--printer NAME] update NAME WIDTH LENGTH\n"
-    "       (WIDTH and LENGTH in 0.1 mm)";
 
 std::vector<CustomPaperExchange> Listed(HANDLE printer, const std::string& name) {
   uint32_t bytes = 0;
@@ -102,22 +95,21 @@ int List(HANDLE printer, const std::string& name, bool json) {
   return 0;
 }
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {"--printer"}, {"--json"});
-  const auto& pos = args.Positional();
-  if (!args.Error().empty() || pos.empty()) return Usage(kUsage);
-  const std::string& verb = pos[0];
-  const size_t expected = verb == "list" ? 1 : verb == "delete" ? 2 : verb == "add" || verb == "update" ? 4 : 0;
-  if (expected == 0 || pos.size() != expected || (args.Has("--json") && verb != "list")) return Usage(kUsage);
+struct Options {
+  std::string printer = kDefaultPrinter;
+  std::string name, width, length;
+  bool json = false;
+};
 
-  PrinterSession printer(args.Value("--printer").value_or(kDefaultPrinter));
-  if (verb == "list") return List(printer.Handle(), printer.Name(), args.Has("--json"));
+int Run(const std::string& verb, const Options& o) {
+  PrinterSession printer(o.printer);
+  if (verb == "list") return List(printer.Handle(), printer.Name(), o.json);
 
-  const std::u16string name = verb == "delete" ? Utf8ToUtf16(pos[1]) : PaperName(pos[1]);
+  const std::u16string name = verb == "delete" ? Utf8ToUtf16(o.name) : PaperName(o.name);
   const auto papers = Listed(printer.Handle(), printer.Name());
   const CustomPaperExchange* existing = Find(papers, name);
-  if (verb != "add" && !existing) return Fail("\"" + printer.Name() + "\" has no custom paper named '" + pos[1] + "'");
-  if (verb == "add" && existing) return Fail("a custom paper named '" + pos[1] + "' exists already ('marvo papers update' changes it)");
+  if (verb != "add" && !existing) return Fail("\"" + printer.Name() + "\" has no custom paper named '" + o.name + "'");
+  if (verb == "add" && existing) return Fail("a custom paper named '" + o.name + "' exists already ('marvo papers update' changes it)");
   if (verb == "add" && papers.size() >= ui::kMaxCustomPapers) {
     return Fail("\"" + printer.Name() + "\" has " + std::to_string(papers.size()) +
                 " custom papers, the most the settings pages show; delete one first");
@@ -126,8 +118,8 @@ int Run(std::span<const std::string> words) {
   CustomPaperExchange paper = existing ? *existing : CustomPaperExchange{};
   paper.name.Set(name);
   if (verb != "delete") {
-    paper.width = static_cast<uint32_t>(Size(pos[2], "the width", ui::kCustomWidthMin, ui::kCustomWidthMax) * 100);
-    paper.length = static_cast<uint32_t>(Size(pos[3], "the length", ui::kCustomLengthMin, ui::kCustomLengthMax) * 100);
+    paper.width = static_cast<uint32_t>(Size(o.width, "the width", ui::kCustomWidthMin, ui::kCustomWidthMax) * 100);
+    paper.length = static_cast<uint32_t>(Size(o.length, "the length", ui::kCustomLengthMin, ui::kCustomLengthMax) * 100);
   }
   if (verb == "add") {
     uint32_t code = 0;
@@ -140,7 +132,29 @@ int Run(std::span<const std::string> words) {
   return done ? 0 : Fail(WhyNotChanged(printer.Name()));
 }
 
-const Registrar reg({"papers", kUsage, "list, add, delete and change a printer's custom papers", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  AddPrinterOption(command, o->printer);
+  command.require_subcommand(1);
+  const auto verb = [&](const char* name, const char* help) {
+    CLI::App* sub = command.add_subcommand(name, help);
+    sub->fallthrough();  // --printer may follow the verb
+    return sub;
+  };
+  const auto named = [&](CLI::App* sub) { sub->add_option("NAME", o->name, "the paper's name")->required(); };
+  const auto sized = [&](CLI::App* sub) {
+    named(sub);
+    sub->add_option("WIDTH", o->width, "its width in 0.1 mm")->required();
+    sub->add_option("LENGTH", o->length, "its length in 0.1 mm")->required();
+  };
+  verb("list", "list the custom papers: code, name and size")->add_flag("--json", o->json, "list them as JSON");
+  sized(verb("add", "add a custom paper; prints the code it gets"));
+  named(verb("delete", "delete a custom paper"));
+  sized(verb("update", "change the size of a custom paper"));
+  return [o, &command] { return Run(command.get_subcommands().front()->get_name(), *o); };
+}
+
+const Registrar reg({"papers", "list, add, delete and change a printer's custom papers (sizes in 0.1 mm)", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -2,33 +2,31 @@
 #include <fstream>
 #include <iostream>
 
-#include "args.h"
 #include "command.h"
+#include "options.h"
 #include "tools/cups/ppd.h"
 
 namespace marvo::cli {
 namespace {
 
-constexpr char kUsage[] = "ppd [-o FILE]";
-
-int Run(std::span<const std::string> words) {
-  Args args(words, {"-o"}, {});
-  if (!args.Error().empty() || !args.Positional().empty()) {
-    if (!args.Error().empty()) Fail(args.Error());
-    return Usage(kUsage);
-  }
+int Run(const std::string& file) {
   const std::string ppd = cups::GeneratePpd();
-  const auto file = args.Value("-o");
-  if (!file) {
+  if (file.empty() || file == "-") {
     std::cout << ppd;
     return std::cout.flush() ? 0 : Fail("cannot write the PPD to standard output");
   }
-  std::ofstream out(*file, std::ios::binary | std::ios::trunc);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << ppd;
-  return out.flush() ? 0 : Fail("cannot write " + *file);
+  return out.flush() ? 0 : Fail("cannot write " + file);
 }
 
-const Registrar reg({"ppd", kUsage, "write the printer's PPD file for CUPS (to standard output or FILE)", &Run});
+Action Define(CLI::App& command) {
+  auto file = std::make_shared<std::string>();
+  AddOutputOption(command, *file, "write the PPD into FILE instead of standard output");
+  return [file] { return Run(*file); };
+}
+
+const Registrar reg({"ppd", "write the printer's PPD file for CUPS (to standard output or FILE)", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -1,71 +1,131 @@
-// marvo print: prints documents (PDF, PNG, PBM, PGM) on a printer through the application device
-// context, into the printer's queue or straight into a file.
+// marvo print: prints documents (PDF, PNG, JPEG, PBM, PGM) on a printer through the application device
+// context, into the printer's queue or straight into a file. "-" reads a document from standard
+// input or writes the job stream to standard output.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
 #include "despool_job.h"
 #include "documents.h"
+#include "interrupt.h"
+#include "options.h"
+#include "page_ranges.h"
 #include "print_job.h"
 #include "print_options.h"
+#include "std_streams.h"
 
 namespace marvo::cli {
 namespace {
 
-constexpr std::string_view kUsage =
-    "print [--printer NAME] [-o FILE] [--document-name TEXT] [--settings FILE] [--paper NAME|CODE]\n"
-    "             [--width 0.1MM --length 0.1MM] [--orientation portrait|landscape] [--resolution 300|600|1200]\n"
-    "             [--copies N] [--collate] [--reverse] [--duplex none|manual|long|short] [--media KIND]\n"
-    "             [--source auto|tray1] [--scale 25-400] [--density 0-4] [--toner-save] [--negative] [--mirror]\n"
-    "             [--rotate180] [--nup 1|2|4|9] [--order right-down|down-right|left-down|down-left]\n"
-    "             [--border none|solid|dashed] [--poster] [--watermark-text TEXT | --watermark-bitmap FILE]\n"
-    "             [--watermark-first-page] [--watermark-at X,Y] [--watermark-font NAME] [--watermark-size PT]\n"
-    "             [--watermark-angle DEG] [--watermark-darkness 20|40|60|80|100]\n"
-    "             [--watermark-style normal|bold|italic|bold-italic] FILE...";
+constexpr char kStandardInput[] = "-";
 
-int Run(std::span<const std::string> words) {
-  auto valued = SettingsValueOptions();
-  valued.insert({"--printer", "-o", "--document-name"});
-  Args args(words, valued, SettingsFlagOptions());
-  if (!args.Error().empty()) {
-    Fail(args.Error());
-    return Usage(kUsage);
+// Every document opens before anything prints, so a bad file stops the job before it starts.
+// Standard input is kept in the scratch folder first: the document readers seek.
+std::vector<Document> OpenNamedDocuments(const std::vector<std::string>& names, const ScratchFolder& scratch) {
+  std::vector<std::string> files = names;
+  const auto input = std::find(files.begin(), files.end(), kStandardInput);
+  if (input != files.end()) {
+    *input = (scratch.Path() / "stdin").string();
+    SaveStandardInput(*input);
   }
-  if (args.Positional().empty()) return Usage(kUsage);
+  std::vector<Document> documents = OpenDocuments(files);
+  if (input != files.end()) documents[input - files.begin()].file = "standard input";
+  return documents;
+}
 
-  PrinterSession printer(args.Value("--printer").value_or(kDefaultPrinter));
-  const PrintSettings record = BuildSettings(args, printer.Info().driverName, printer.Info().devMode, printer.Papers());
-  const std::vector<Document> documents = OpenDocuments(args.Positional());
-  const std::string output = args.Value("-o").value_or("");
-  const std::string name =
-      args.Value("--document-name").value_or(std::filesystem::path(args.Positional().front()).filename().string());
+// The pages of the job that --pages selects; throws when it selects none of them.
+void CheckSelection(const std::vector<Document>& documents, const PageRanges& selected, const std::string& text) {
+  int pages = 0;
+  for (const Document& document : documents) pages += document.Pages();
+  for (int page = 1; page <= pages; ++page) {
+    if (selected.Contains(page)) return;
+  }
+  throw std::runtime_error("--pages " + text + " selects none of the job's " + std::to_string(pages) +
+                           (pages == 1 ? " page" : " pages"));
+}
 
+struct Options {
+  std::vector<std::string> files;
+  std::string printer = kDefaultPrinter;
+  std::string output;
+  std::string documentName;
+  std::string pages;
+};
+
+int Run(const CLI::App& command, const Options& o) {
+  if (std::count(o.files.begin(), o.files.end(), kStandardInput) > 1) {
+    throw UsageError("standard input (-) can be read only once");
+  }
+  PrinterSession printer(o.printer);
+  const PrintSettings record =
+      BuildSettings(command, printer.Info().driverName, printer.Info().devMode, printer.Papers());
+  const ScratchFolder scratch;
+  const std::vector<Document> documents = OpenNamedDocuments(o.files, scratch);
+  const PageRanges selected = o.pages.empty() ? PageRanges() : *PageRanges::Parse(o.pages);
+  CheckSelection(documents, selected, o.pages);
+  const JobOutput output(o.output);
+  const std::string& first = o.files.front();
+  const std::string name = !o.documentName.empty()       ? o.documentName
+                           : first == kStandardInput ? std::string("stdin")
+                                                     : std::filesystem::path(first).filename().string();
+
+  CatchInterrupts();
   auto dc = printer.OpenDevice(record);
-  if (!dc->StartDoc(Utf8ToUtf16(name), Utf8ToUtf16(output))) {
+  if (!dc->StartDoc(Utf8ToUtf16(name), Utf8ToUtf16(o.output.empty() ? "" : output.File()))) {
     return Fail("cannot start the job on \"" + printer.Name() + "\": " + LastErrorText());
   }
   const auto rendered = [](const Document& document, int page, int pages) {
     std::cerr << "marvo: " << document.file << ": page " << page << " of " << pages << " rendered\n";
   };
-  if (!PrintPages(*dc, documents, rendered)) {
+  const auto wanted = [&selected](int page) { return selected.Contains(page); };
+  if (!PrintPages(*dc, documents, rendered, wanted) || Interrupted()) {
     const std::string why = LastErrorText();
     dc->AbortDoc();
+    if (const int signal = Interrupted()) {
+      Fail("interrupted; nothing was printed");
+      return 128 + signal;
+    }
     return Fail("printing \"" + name + "\" failed: " + why + "; nothing was printed");
   }
   if (!dc->EndDoc()) return Fail("printing \"" + name + "\" failed: " + LastErrorText() + "; nothing was printed");
-  if (output.empty()) {
+  if (o.output.empty()) {
+    // The job's id on standard output, as lp gives it; how it goes on standard error.
+    std::cout << "request id is " << printer.Name() << "-" << dc->JobId() << " (" << documents.size()
+              << (documents.size() == 1 ? " file" : " files") << ")" << std::endl;
     std::cerr << "marvo: job " << dc->JobId() << " \"" << name << "\" spooled on " << printer.Name() << '\n';
     return SendToPrinter(printer.Name(), dc->JobId());
-  } else {
-    std::cerr << "marvo: wrote " << output << '\n';
   }
+  output.Finish();
+  std::cerr << "marvo: wrote " << output.Name() << '\n';
   return 0;
 }
 
-const Registrar reg({"print", kUsage, "print PDF, PNG, PBM or PGM files on a printer or into a file", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  command
+      .add_option("FILE", o->files, "the documents to print: PDF, PNG, JPEG, PBM or PGM; - reads standard input")
+      ->required();
+  command.add_option("--pages", o->pages, "print only these pages of the job, e.g. 1-3,7 or 5-")
+      ->type_name("LIST")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return PageRanges::Parse(text) ? "" : "'" + text + "' is not allowed: it takes pages and ranges such "
+                                                              "as 1-3,7 or 5-, counted from 1";
+          },
+          ""));
+  AddPrinterOption(command, o->printer);
+  AddOutputOption(command, o->output,
+                  "write the job stream into FILE instead of the printer's queue; - writes standard output");
+  command.add_option("--document-name", o->documentName, "the job's name (default: the first file's name)")
+      ->type_name("TEXT");
+  AddSettingsOptions(command);
+  return [o, &command] { return Run(command, *o); };
+}
+
+const Registrar reg({"print", "print PDF, PNG, JPEG, PBM or PGM files on a printer or into a file", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

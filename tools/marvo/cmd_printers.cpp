@@ -2,7 +2,6 @@
 #include <iostream>
 #include <string>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
@@ -12,8 +11,6 @@
 
 namespace marvo::cli {
 namespace {
-
-constexpr std::string_view kUsage = "printers [--json]";
 
 // The status bits as words; a printer without any is ready.
 std::string StatusText(uint32_t status) {
@@ -38,24 +35,22 @@ std::string StatusText(uint32_t status) {
   return text.empty() ? "ready" : text;
 }
 
-
-int Run(std::span<const std::string> words) {
-  Args args(words, {}, {"--json"});
-  if (!args.Error().empty() || !args.Positional().empty()) return Usage(kUsage);
+int Run(bool json) {
   const auto printers = spooler::EnumPrinterInfo2();
   if (!printers) {
     const auto registry = platform::KnownFolder(platform::Folder::Registry);
     return Fail("cannot read the printers from the registry in " + registry.string() + ": " + LastErrorText());
   }
-  if (args.Has("--json")) {
-    std::cout << (printers->empty() ? "[]\n" : "[\n");
-    for (size_t i = 0; i < printers->size(); ++i) {
-      const auto& p = (*printers)[i];
-      std::cout << "  {\"name\": " << marvo::cli::JsonString(p.printerName) << ", \"port\": " << marvo::cli::JsonString(p.portName)
-                << ", \"driver\": " << marvo::cli::JsonString(p.driverName) << ", \"status\": " << p.status
-                << ", \"state\": " << marvo::cli::JsonString(Utf8ToUtf16(StatusText(p.status))) << "}"
-                << (i + 1 < printers->size() ? ",\n" : "\n]\n");
+  if (json) {
+    Json list = Json::array();
+    for (const auto& p : *printers) {
+      list.push_back({{"name", Utf16ToUtf8(p.printerName)},
+                      {"port", Utf16ToUtf8(p.portName)},
+                      {"driver", Utf16ToUtf8(p.driverName)},
+                      {"status", p.status},
+                      {"state", StatusText(p.status)}});
     }
+    WriteJson(std::cout, list);
     return 0;
   }
   for (const auto& p : *printers) {
@@ -65,7 +60,13 @@ int Run(std::span<const std::string> words) {
   return 0;
 }
 
-Registrar reg({"printers", kUsage, "list the printers with their port, driver and status", &Run});
+Action Define(CLI::App& command) {
+  auto json = std::make_shared<bool>(false);
+  command.add_flag("--json", *json, "print the printers as JSON");
+  return [json] { return Run(*json); };
+}
+
+Registrar reg({"printers", "list the printers with their port, driver and status", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/utf16.h"
 #include "command.h"
+#include "despool_job.h"
 #include "common/printer_handle.h"
 #include "pi/property_sheets.h"
 #include "platform/dialog/front_end.h"
@@ -24,9 +24,6 @@
 
 namespace marvo::cli {
 namespace {
-
-constexpr std::string_view kUsage =
-    "properties [--printer NAME] [--device] [--in FILE] [--out FILE] [--script FILE|-]";
 
 // Why the sheets could not be shown, from the last error.
 std::string SheetError() {
@@ -50,15 +47,16 @@ std::istream& OpenScript(const std::string& name, std::ifstream& file) {
   return file;
 }
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {"--printer", "--in", "--out", "--script"}, {"--device"});
-  const bool device = args.Has("--device");
-  if (!args.Error().empty() || !args.Positional().empty() ||
-      (device && (args.Has("--in") || args.Has("--out")))) {
-    return Usage(kUsage);
-  }
+struct Options {
+  std::string printer = kDefaultPrinter;
+  std::optional<std::string> in, out, script;
+  bool device = false;
+};
+
+int Run(const Options& o) {
+  const bool device = o.device;
   std::optional<std::vector<uint8_t>> input;
-  if (const auto in = args.Value("--in")) {
+  if (const auto& in = o.in) {
     input = ReadRecord(*in);
     if (SpecVersionOf(*ReadHeader(*input)) == 0) {
       return Fail(*in + ": the record's device-mode version is unknown (dmSize " +
@@ -69,7 +67,7 @@ int Run(std::span<const std::string> words) {
   std::ifstream scriptFile;
   std::unique_ptr<dialog::ScriptedFrontEnd> scripted;
   std::unique_ptr<dialog::FrontEnd> window;
-  if (const auto script = args.Value("--script")) {
+  if (const auto& script = o.script) {
     scripted = std::make_unique<dialog::ScriptedFrontEnd>(OpenScript(*script, scriptFile), std::cout);
   } else {
     std::string why;
@@ -78,7 +76,7 @@ int Run(std::span<const std::string> words) {
   }
   dialog::ScopedFrontEnd frontEnd(scripted ? static_cast<dialog::FrontEnd&>(*scripted) : *window);
 
-  PrinterSession printer(args.Value("--printer").value_or(kDefaultPrinter));
+  PrinterSession printer(o.printer);
   const std::u16string printerName = printer.Info().printerName;
   const std::u16string title = printerName + (device ? u"" : u" Printing Preferences");
   const dialog::SheetOwner owner{title.c_str()};
@@ -98,7 +96,7 @@ int Run(std::span<const std::string> words) {
   }
 
   // Without --out the result is the printer's default record, which only its administrators change.
-  const auto out = args.Value("--out");
+  const auto& out = o.out;
   uint32_t mode = pi::DM_PROMPT | pi::DM_COPY;
   if (!out && !OpenPrinterByName(printerName.c_str(), PRINTER_ALL_ACCESS)) {
     mode |= pi::DM_NOPERMISSION;
@@ -124,7 +122,22 @@ int Run(std::span<const std::string> words) {
   return 0;
 }
 
-const Registrar reg({"properties", kUsage, "open a printer's settings pages (in a window, or driven by a script)", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  AddPrinterOption(command, o->printer);
+  CLI::Option* device = command.add_flag("--device", o->device, "open the printer's device settings instead");
+  command.add_option("--in", o->in, "the settings record the pages start from (default: the printer's)")
+      ->type_name("FILE")
+      ->excludes(device);
+  command.add_option("--out", o->out, "write the record here on OK or Apply (default: the printer's default settings)")
+      ->type_name("FILE")
+      ->excludes(device);
+  command.add_option("--script", o->script, "drive the pages by the script in FILE (- reads standard input)")
+      ->type_name("FILE");
+  return [o] { return Run(*o); };
+}
+
+const Registrar reg({"properties", "open a printer's settings pages (in a window, or driven by a script)", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

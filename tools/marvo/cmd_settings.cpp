@@ -6,13 +6,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/last_error.h"
 #include "base/le.h"
 #include "base/utf16.h"
 #include "command.h"
+#include "despool_job.h"
+#include "options.h"
 #include "common/print_settings.h"
 #include "pi/convert_devmode.h"
 #include "print_job.h"
@@ -20,12 +21,6 @@
 
 namespace marvo::cli {
 namespace {
-
-constexpr std::string_view kUsage =
-    "settings defaults [--device NAME] -o FILE\n"
-    "       marvo settings show FILE\n"
-    "       marvo settings merge CURRENT INCOMING -o OUT\n"
-    "       marvo settings convert [IN] -o OUT --mode 1|2|4 [--size N] [--printer NAME]";
 
 // ---- the fields `show` prints ----
 
@@ -158,20 +153,23 @@ std::string FieldValue(std::span<const uint8_t> part, const Field& f) {
 
 // ---- sub-commands ----
 
-int Defaults(std::span<const std::string> words) {
-  Args args(words, {"-o", "--device"}, {});
-  const auto out = args.Value("-o");
-  if (!args.Error().empty() || !args.Positional().empty() || !out) return Usage(kUsage);
+// What the sub-commands take; each reads only its own.
+struct Options {
+  std::string output;
+  std::string device;
+  std::vector<std::string> files;
+  std::string printer = kDefaultPrinter;
+};
+
+int Defaults(const Options& o) {
   PrintSettings record;
-  InitDefaults(record, Utf8ToUtf16(args.Value("--device").value_or("")));
-  WriteFileAtomically(*out, BytesOf(record));
+  InitDefaults(record, Utf8ToUtf16(o.device));
+  WriteFileAtomically(o.output, BytesOf(record));
   return 0;
 }
 
-int Show(std::span<const std::string> words) {
-  Args args(words, {}, {});
-  if (!args.Error().empty() || args.Positional().size() != 1) return Usage(kUsage);
-  const std::string& file = args.Positional()[0];
+int Show(const Options& o) {
+  const std::string& file = o.files.at(0);
   const std::vector<uint8_t> bytes = ReadRecord(file);
   const DevModeHeader header = *ReadHeader(bytes);
   const std::span<const uint8_t> publicPart = std::span(bytes).first(header.size);
@@ -187,19 +185,16 @@ int Show(std::span<const std::string> words) {
   return 0;
 }
 
-int Merge(std::span<const std::string> words) {
-  Args args(words, {"-o"}, {});
-  const auto out = args.Value("-o");
-  if (!args.Error().empty() || args.Positional().size() != 2 || !out) return Usage(kUsage);
-  PrintSettings current = ReadCurrentRecord(args.Positional()[0]);
-  const std::string& incomingFile = args.Positional()[1];
+int Merge(const Options& o) {
+  PrintSettings current = ReadCurrentRecord(o.files.at(0));
+  const std::string& incomingFile = o.files.at(1);
   const std::vector<uint8_t> incoming = ReadRecord(incomingFile);
   if (!MergeSettings(current, std::span<const uint8_t>(incoming))) {
     const DevModeHeader header = *ReadHeader(incoming);
     return Fail(incomingFile + ": cannot be merged: its device-mode version is unknown (dmSize " +
                 std::to_string(header.size) + ", dmSpecVersion " + std::to_string(header.specVersion) + ")");
   }
-  WriteFileAtomically(*out, BytesOf(current));
+  WriteFileAtomically(o.output, BytesOf(current));
   return 0;
 }
 
@@ -216,44 +211,65 @@ std::string ConversionError(uint32_t error, int32_t size, const std::string& pri
   }
 }
 
-int Convert(std::span<const std::string> words) {
-  Args args(words, {"-o", "--mode", "--size", "--printer"}, {});
-  const auto out = args.Value("-o");
-  const auto mode = args.Int("--mode", 1, 4);
-  const auto sizeOption = args.Int("--size", 0, INT32_MAX);
-  if (!args.Error().empty() || args.Positional().size() > 1 || !out || !mode || *mode == 3) return Usage(kUsage);
-  if (args.Positional().empty() && *mode != pi::CDM_DRIVER_DEFAULT) return Usage(kUsage);
-
+int Convert(const CLI::App& command, const Options& o) {
+  const long mode = *NumberValue(command, "--mode");
+  if (o.files.empty() && mode != pi::CDM_DRIVER_DEFAULT) {
+    throw UsageError("--mode " + std::to_string(mode) + " converts a record: name its file (IN)");
+  }
   std::optional<std::vector<uint8_t>> in;
-  if (!args.Positional().empty()) in = ReadRecord(args.Positional()[0]);
-  const std::string printer = args.Value("--printer").value_or(kDefaultPrinter);
+  if (!o.files.empty()) in = ReadRecord(o.files[0]);
+  const std::string& printer = o.printer;
   int32_t size = static_cast<int32_t>(
-      sizeOption.value_or(*mode == pi::CDM_CONVERT351 ? pi::kOldestRecordSize : long{kRecordSize}));
+      NumberValue(command, "--size").value_or(mode == pi::CDM_CONVERT351 ? pi::kOldestRecordSize : long{kRecordSize}));
 
   // The output buffer holds the size given; in mode 1 its header asks for the current format.
   std::vector<uint8_t> buffer(std::max<size_t>(static_cast<size_t>(size), kRecordSize));
-  if (*mode == pi::CDM_CONVERT) WriteHeader(buffer, {kSpecVersion401, kDriverVersion, kPublicSize, kPrivateSize});
+  if (mode == pi::CDM_CONVERT) WriteHeader(buffer, {kSpecVersion401, kDriverVersion, kPublicSize, kPrivateSize});
   const std::u16string printerName = Utf8ToUtf16(printer);
   const auto input = in ? std::optional<std::span<const uint8_t>>(*in) : std::nullopt;
-  if (!pi::ConvertDevMode(printerName.c_str(), input, buffer.data(), &size, static_cast<uint32_t>(*mode))) {
+  if (!pi::ConvertDevMode(printerName.c_str(), input, buffer.data(), &size, static_cast<uint32_t>(mode))) {
     return Fail("conversion failed: " + ConversionError(GetLastError(), size, printer));
   }
-  WriteFileAtomically(*out, std::span(buffer).first(static_cast<size_t>(size)));
+  WriteFileAtomically(o.output, std::span(buffer).first(static_cast<size_t>(size)));
   return 0;
 }
 
-int Run(std::span<const std::string> words) {
-  if (words.empty()) return Usage(kUsage);
-  const std::string& sub = words[0];
-  const auto rest = words.subspan(1);
-  if (sub == "defaults") return Defaults(rest);
-  if (sub == "show") return Show(rest);
-  if (sub == "merge") return Merge(rest);
-  if (sub == "convert") return Convert(rest);
-  return Usage(kUsage);
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  command.require_subcommand(1);
+  const auto output = [&](CLI::App* sub, const char* help) { AddOutputOption(*sub, o->output, help)->required(); };
+
+  CLI::App* defaults = command.add_subcommand("defaults", "write the factory default record");
+  defaults->add_option("--device", o->device, "the device name the record carries")->type_name("NAME");
+  output(defaults, "the record file to write");
+
+  CLI::App* show = command.add_subcommand("show", "list the fields of a record");
+  show->add_option("FILE", o->files, "the record file")->required()->expected(1);
+
+  CLI::App* merge = command.add_subcommand("merge", "merge a record over another, as the driver merges settings");
+  merge->add_option("FILES", o->files, "CURRENT INCOMING: the record and the one merged over it")
+      ->required()
+      ->expected(2);
+  output(merge, "the merged record file to write");
+
+  CLI::App* convert = command.add_subcommand("convert", "convert a record as the spooler's conversion call does");
+  convert->add_option("IN", o->files, "the record to convert (not needed for mode 4)")->expected(0, 1);
+  output(convert, "the converted record file to write");
+  const Choices modes = {{"1", pi::CDM_CONVERT}, {"2", pi::CDM_CONVERT351}, {"4", pi::CDM_DRIVER_DEFAULT}};
+  AddChoice(*convert, "--mode", modes, "1 convert, 2 convert to the oldest format, 4 the printer's default")
+      ->required();
+  AddNumber(*convert, "--size", 0, INT32_MAX, "the output buffer's size in bytes");
+  AddPrinterOption(*convert, o->printer);
+
+  return [o, defaults, show, merge, convert] {
+    if (defaults->parsed()) return Defaults(*o);
+    if (show->parsed()) return Show(*o);
+    if (merge->parsed()) return Merge(*o);
+    return Convert(*convert, *o);
+  };
 }
 
-const Registrar reg({"settings", kUsage, "make, show, merge and convert print settings records", &Run});
+const Registrar reg({"settings", "make, show, merge and convert print settings records", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -2,10 +2,11 @@
 // settings command file, then a one-page document named "Set sleep time" carries it to the printer.
 #include <iostream>
 
-#include "args.h"
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "command.h"
+#include "despool_job.h"
+#include "options.h"
 #include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/profile.h"
@@ -14,24 +15,22 @@
 namespace marvo::cli {
 namespace {
 
-constexpr std::string_view kUsage = "sleep-time [--printer NAME] [-o FILE] 0|3|5|15|30";
-
 // Minutes and the sleep time codes the renderer turns back into them.
 constexpr std::pair<long, int> kSleepTimes[] = {{0, 5}, {3, 6}, {5, 2}, {15, 3}, {30, 4}};
 
 constexpr std::u16string_view kSection = install::kSettingsCommandSection;
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {"--printer", "-o"}, {});
-  if (!args.Error().empty() || args.Positional().size() != 1) return Usage(kUsage);
-  const std::string& minutes = args.Positional()[0];
+struct Options {
+  std::string printer = kDefaultPrinter;
+  std::string output;
+};
+
+int Run(const CLI::App& command, const Options& o) {
+  const std::string minutes = *Value(command, "MINUTES");
   const auto chosen = std::find_if(std::begin(kSleepTimes), std::end(kSleepTimes),
                                    [&](const auto& entry) { return std::to_string(entry.first) == minutes; });
-  if (chosen == std::end(kSleepTimes)) {
-    return Fail("sleep time '" + minutes + "' is not offered: the printer sleeps after 0, 3, 5, 15 or 30 minutes");
-  }
 
-  PrinterSession printer(args.Value("--printer").value_or(kDefaultPrinter));
+  PrinterSession printer(o.printer);
   PrintSettings record;
   InitDefaults(record, printer.Info().driverName);
   if (!printer.Info().devMode.empty()) MergeSettings(record, std::span<const uint8_t>(printer.Info().devMode));
@@ -43,7 +42,7 @@ int Run(std::span<const std::string> words) {
     return Fail("cannot write the sleep time into " + file.string() + ": " + LastErrorText());
   }
   auto dc = printer.OpenDevice(record);
-  const std::string output = args.Value("-o").value_or("");
+  const std::string& output = o.output;
   if (!dc->StartDoc(u"Set sleep time", Utf8ToUtf16(output)) || !dc->StartPage() || !dc->EndPage() || !dc->EndDoc()) {
     const std::string why = LastErrorText();
     dc->AbortDoc();
@@ -54,7 +53,17 @@ int Run(std::span<const std::string> words) {
   return 0;
 }
 
-const Registrar reg({"sleep-time", kUsage, "set the minutes after which the printer goes to sleep", &Run});
+Action Define(CLI::App& command) {
+  auto o = std::make_shared<Options>();
+  Choices offered;
+  for (const auto& [minutes, code] : kSleepTimes) offered.emplace_back(std::to_string(minutes), code);
+  AddChoice(command, "MINUTES", offered, "minutes without a job before the printer sleeps")->required();
+  AddPrinterOption(command, o->printer);
+  AddOutputOption(command, o->output, "write the job stream into FILE instead of the printer's queue");
+  return [o, &command] { return Run(command, *o); };
+}
+
+const Registrar reg({"sleep-time", "set the minutes after which the printer goes to sleep", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

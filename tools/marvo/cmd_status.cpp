@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "args.h"
 #include "base/file_io.h"
 #include "base/utf16.h"
 #include "command.h"
@@ -90,50 +89,33 @@ std::string StatusText(long code) {
     default: return "status " + std::to_string(code);
   }
 }
-std::string Json(const std::string& text) { return marvo::cli::JsonString(text); }
-std::string Json(const std::optional<std::string>& text) { return text ? Json(*text) : "null"; }
-std::string Json(const std::optional<long>& value) { return value ? std::to_string(*value) : "null"; }
-std::string Json(bool value) { return value ? "true" : "false"; }
-
-using Fields = std::initializer_list<std::pair<const char*, std::string>>;
-// A JSON object of already encoded values, on one line or (top level) one field a line.
-std::string Object(Fields fields, bool multiline = false) {
-  std::string out = "{";
-  const char* separator = multiline ? "\n  " : "";
-  for (const auto& [name, value] : fields) {
-    if (out.size() > 1) out += ",";
-    out += separator + Json(std::string(name)) + ": " + value;
-    if (!multiline) separator = " ";
-  }
-  return out + (multiline ? "\n}" : "}");
-}
-
-std::string CodeAndName(const std::optional<long>& code, std::string_view (*name)(int)) {
-  return code ? Object({{"code", Json(code)}, {"name", Json(std::string(name(static_cast<int>(*code))))}}) : "null";
+Json CodeAndName(const std::optional<long>& code, std::string_view (*name)(int)) {
+  if (!code) return nullptr;
+  return {{"code", *code}, {"name", name(static_cast<int>(*code))}};
 }
 
 void PrintJson(const std::filesystem::path& file, const Status& s) {
-  std::cout << Object({{"file", Json(file.string())},
-                       {"printerName", Json(s.printerName)},
-                       {"printerStatus", s.printerStatus ? Object({{"code", Json(s.printerStatus)},
-                                                                   {"text", Json(StatusText(*s.printerStatus))}})
-                                                         : "null"},
-                       {"tonerLow", Json(s.tonerLow)},
-                       {"tonerRemaining", Json(s.tonerRemain)},
-                       {"job", s.jobId ? Object({{"id", Json(s.jobId)}, {"name", Json(s.docName)}}) : "null"},
-                       {"lastJobCancelled", Json(s.jobCancelled)},
-                       {"page", Json(s.page)},
-                       {"paperSize", CodeAndName(s.paperSize, ex::PaperSizeName)},
-                       {"paperType", CodeAndName(s.paperType, ex::PaperTypeName)},
-                       {"lifeCounter", Json(s.lifeCounter)},
-                       {"engineCount", Json(s.engineCount)},
-                       {"serialNumber", Json(s.serialNumber)},
-                       {"firmware", Json(s.firmware)},
-                       {"engineFirmware", Json(s.engineFirmware)},
-                       {"memory", Json(s.memory)},
-                       {"driverVersion", Json(s.driverVersion)}},
-                      true)
-            << '\n';
+  Json status = nullptr;
+  if (s.printerStatus) status = {{"code", *s.printerStatus}, {"text", StatusText(*s.printerStatus)}};
+  Json job = nullptr;
+  if (s.jobId) job = {{"id", *s.jobId}, {"name", OrNull(s.docName)}};
+  WriteJson(std::cout, {{"file", file.string()},
+                        {"printerName", OrNull(s.printerName)},
+                        {"printerStatus", status},
+                        {"tonerLow", s.tonerLow},
+                        {"tonerRemaining", OrNull(s.tonerRemain)},
+                        {"job", job},
+                        {"lastJobCancelled", s.jobCancelled},
+                        {"page", OrNull(s.page)},
+                        {"paperSize", CodeAndName(s.paperSize, ex::PaperSizeName)},
+                        {"paperType", CodeAndName(s.paperType, ex::PaperTypeName)},
+                        {"lifeCounter", OrNull(s.lifeCounter)},
+                        {"engineCount", OrNull(s.engineCount)},
+                        {"serialNumber", OrNull(s.serialNumber)},
+                        {"firmware", OrNull(s.firmware)},
+                        {"engineFirmware", OrNull(s.engineFirmware)},
+                        {"memory", OrNull(s.memory)},
+                        {"driverVersion", OrNull(s.driverVersion)}});
 }
 
 void PrintText(const Status& s) {
@@ -158,17 +140,12 @@ void PrintText(const Status& s) {
   line("Driver:", orUnknown(s.driverVersion));
 }
 
-int Run(std::span<const std::string> words) {
-  Args args(words, {}, {"--json"});
-  if (!args.Error().empty() || !args.Positional().empty()) {
-    if (!args.Error().empty()) std::cerr << "marvo status: " << args.Error() << '\n';
-    return Usage("status [--json]");
-  }
+int Run(bool json) {
   const std::filesystem::path file = ex::FilePath();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    if (args.Has("--json")) {
-      std::cout << Object({{"file", Json(file.string())}, {"status", "null"}}, true) << '\n';
+    if (json) {
+      WriteJson(std::cout, {{"file", file.string()}, {"status", nullptr}});
     } else {
       std::cout << "no status yet: no job has run (" << file.string() << " does not exist)\n";
     }
@@ -177,15 +154,17 @@ int Run(std::span<const std::string> words) {
   // Anyone may put something in the shared folder: say what is there instead of showing no status.
   if (const auto failure = CheckRegularFile(file, FileOrigin::Shared)) return Fail(file.string() + ": " + failure->reason);
   const Status status = ReadStatus(file);
-  if (args.Has("--json")) {
-    PrintJson(file, status);
-  } else {
-    PrintText(status);
-  }
+  json ? PrintJson(file, status) : PrintText(status);
   return 0;
 }
 
-Registrar reg({"status", "status [--json]", "show the printer's status from the status exchange file", &Run});
+Action Define(CLI::App& command) {
+  auto json = std::make_shared<bool>(false);
+  command.add_flag("--json", *json, "print the status as JSON");
+  return [json] { return Run(*json); };
+}
+
+const Registrar reg({"status", "show the printer's status from the status exchange file", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

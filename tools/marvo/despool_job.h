@@ -1,6 +1,8 @@
 #pragma once
-// Jobs in the queue from the command line: their numbers, and sending them to the printer from the command line, telling the user how it goes on stderr.
-// `marvo print` waits this way for the job it spooled; `marvo despool` sends what waits in a queue.
+// Jobs in the queue from the command line: naming them, and sending them to the printer while
+// telling the user how it goes on stderr. `marvo print` waits this way for the job it spooled;
+// `marvo despool` sends what waits in a queue.
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +14,9 @@ namespace marvo::cli {
 // stderr) when cancelled or when the job could not be sent and stays queued.
 int SendToPrinter(const std::string& printer, std::optional<uint32_t> jobId);
 
-// A job number as the user typed it (a whole number from 1); nothing when it is not one.
-std::optional<uint32_t> JobNumber(const std::string& word);
+// The JOB argument of the commands that act on a job: a whole number from 1.
+CLI::Option* AddJobArgument(CLI::App& command, uint32_t& job);
+// --printer NAME, the default printer when not given.
+CLI::Option* AddPrinterOption(CLI::App& command, std::string& printer);
 
 }  // namespace marvo::cli

@@ -1,5 +1,11 @@
 #include "documents.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -7,6 +13,26 @@
 #include "base/file_io.h"
 
 namespace marvo::cli {
+
+int Document::Pages() const {
+  const auto* pdf = std::get_if<std::shared_ptr<inputs::PdfDocument>>(&content);
+  return pdf ? (*pdf)->Pages() : 1;
+}
+
+namespace {
+
+// Throws, with the system's reason, when the file cannot be read as a document. Opening does not
+// wait for a FIFO's writer: the readers refuse a FIFO and say so.
+void CheckReadable(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (fd < 0 || S_ISDIR(info.st_mode)) throw std::runtime_error(file + ": " + std::strerror(error));
+}
+
+}  // namespace
 
 bool IsPdf(const std::string& file) {
   if (CheckRegularFile(file)) return false;  // the image reader says why, without waiting on a FIFO
@@ -19,6 +45,7 @@ bool IsPdf(const std::string& file) {
 std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
   std::vector<Document> documents;
   for (const std::string& file : files) {
+    CheckReadable(file);
     std::string error;
     if (IsPdf(file)) {
       auto pdf = inputs::PdfDocument::Open(file, &error);
@@ -39,23 +66,25 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, 
   const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX),
                                         static_cast<double>(caps.ulLogPixelsY), caps.ptlPhysOffset};
   int printed = 0;
+  int number = 0;
   SetLastError(ERROR_SUCCESS);  // a failure's reason is its own, not an earlier call's
   for (const Document& document : documents) {
-    if (const auto* pdf = std::get_if<std::shared_ptr<inputs::PdfDocument>>(&document.content)) {
-      for (int i = 0; i < (*pdf)->Pages(); ++i) {
-        if (wanted && !wanted(i + 1)) continue;
-        if (!dc.StartPage() || !dc.Record((*pdf)->PageCommand(i, placement)) || !dc.EndPage()) return false;
-        if (done) done(document, i + 1, (*pdf)->Pages());
-        ++printed;
+    const auto* pdf = std::get_if<std::shared_ptr<inputs::PdfDocument>>(&document.content);
+    for (int i = 0; i < document.Pages(); ++i) {
+      ++number;
+      if (wanted && !wanted(number)) continue;
+      if (!dc.StartPage()) return false;
+      if (pdf) {
+        if (!dc.Record((*pdf)->PageCommand(i, placement))) return false;
+      } else {
+        // An image prints one pixel a dot, its top-left corner at the printable area's.
+        const auto& image = std::get<inputs::Image>(document.content);
+        if (!dc.DrawImage(image, RECTL{0, 0, image->Width(), image->Height()})) return false;
       }
-      continue;
+      if (!dc.EndPage()) return false;
+      if (done) done(document, i + 1, document.Pages());
+      ++printed;
     }
-    if (wanted && !wanted(1)) continue;
-    const auto& image = std::get<inputs::Image>(document.content);
-    const RECTL at{0, 0, image->Width(), image->Height()};
-    if (!dc.StartPage() || !dc.DrawImage(image, at) || !dc.EndPage()) return false;
-    if (done) done(document, 1, 1);
-    ++printed;
   }
   return printed > 0 || (SetLastError(ERROR_INVALID_DATA), false);
 }

@@ -14,20 +14,23 @@
 namespace marvo::cli {
 
 struct Document {
-  std::string file;
+  std::string file;  // as the user knows it, for messages
   std::variant<std::shared_ptr<inputs::PdfDocument>, inputs::Image> content;
+
+  int Pages() const;
 };
 
 // Whether the file starts like a PDF document.
 bool IsPdf(const std::string& file);
 
-// Opens every file, in order. Throws std::runtime_error naming the file that cannot be read.
+// Opens every file, in order. Throws std::runtime_error naming the file that cannot be read and
+// saying why.
 std::vector<Document> OpenDocuments(const std::vector<std::string>& files);
 
 // Told after each page: the document, the page's number in it (from 1) and its page count.
 using PageDone = std::function<void(const Document& document, int page, int pages)>;
 
-// Which pages of a document to print, by number (from 1); empty: all of them.
+// Which pages to print, by their number counted through all the documents (from 1); empty: all.
 using PageWanted = std::function<bool(int page)>;
 
 // Prints the documents' pages on the device context's open document: a PDF page at its true size

@@ -1,14 +1,21 @@
 #pragma once
-// JSON text for the commands' --json output.
-#include <string>
-#include <string_view>
+// The commands' --json output, through nlohmann-json.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
 
 namespace marvo::cli {
 
-// A quoted JSON string of UTF-8 text: quotes, back-slashes and control characters are escaped, other
-// characters pass as they are, and bytes that are not UTF-8 (say, from a damaged job stream) become
-// U+FFFD so the output always parses.
-std::string JsonString(std::string_view utf8);
-std::string JsonString(std::u16string_view utf16);
+using Json = nlohmann::ordered_json;
+
+// Writes the value indented, one line at the end. Bytes that are not UTF-8 (say, text from a
+// damaged job stream) become U+FFFD, so the output always parses.
+void WriteJson(std::ostream& out, const Json& value);
+
+// A value that may be missing: null when it is.
+template <typename T>
+Json OrNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 }  // namespace marvo::cli

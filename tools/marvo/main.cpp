@@ -1,9 +1,9 @@
 // marvo: the command-line front end of the Marvo printing system.
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "command.h"
 
@@ -20,43 +20,92 @@ const std::vector<Command>& Commands() { return Registry(); }
 
 int Fail(std::string_view message) {
   std::cerr << "marvo: " << message << '\n';
-  return 1;
-}
-
-int Usage(std::string_view usage) {
-  std::cerr << "usage: marvo " << usage << '\n';
-  return 2;
+  return kFailed;
 }
 
 }  // namespace marvo::cli
 
 namespace {
 
-int Help() {
-  auto commands = marvo::cli::Commands();
-  std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  std::cout << "usage: marvo COMMAND [ARGS]\n\ncommands:\n";
-  for (const auto& c : commands) std::cout << "  " << c.usage << "\n      " << c.summary << '\n';
-  return 0;
+using namespace marvo::cli;
+
+// The deepest command the parse reached, to name its --help in a usage error.
+const CLI::App* ChosenCommand(const CLI::App& app) {
+  const CLI::App* chosen = &app;
+  for (auto subs = chosen->get_subcommands(); !subs.empty(); subs = chosen->get_subcommands()) chosen = subs.front();
+  return chosen;
+}
+
+std::string CommandPath(const CLI::App* command) {
+  std::string path;
+  for (; command; command = command->get_parent()) path = command->get_name() + (path.empty() ? "" : " " + path);
+  return path;
+}
+
+int UsageFailure(const CLI::App& app, const std::string& message) {
+  std::cerr << "marvo: " << message << "\nRun '" << CommandPath(ChosenCommand(app)) << " --help' for its usage.\n";
+  return kUsageError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> words(argv + 1, argv + argc);
-  if (words.empty()) {
-    Help();
-    return 2;
+  CLI::App app("The command-line front end of the Marvo printer: print documents, look at the queue and the "
+               "printer's status, make and read print settings and job streams.",
+               "marvo");
+  app.set_version_flag("--version", "marvo " MARVO_VERSION);
+  app.require_subcommand(0, 1);
+  app.fallthrough(false);
+  // Repeating an option keeps the last value, as most Unix commands do.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.get_formatter()->column_width(34);
+
+  auto commands = Commands();
+  std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::map<const CLI::App*, Action> actions;
+  for (const Command& command : commands) {
+    CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
+    actions[sub] = command.define(*sub);
   }
-  if (words[0] == "help" || words[0] == "--help" || words[0] == "-h") return Help();
-  for (const auto& c : marvo::cli::Commands()) {
-    if (c.name == words[0]) {
-      try {
-        return c.run(std::span<const std::string>(words).subspan(1));
-      } catch (const std::exception& e) {
-        return marvo::cli::Fail(e.what());
-      }
+  // `marvo help [COMMAND]`: the same text as --help.
+  std::string helpTopic;
+  CLI::App* help = app.add_subcommand("help", "show the commands, or the usage of one command");
+  help->add_option("COMMAND", helpTopic, "the command to explain");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return UsageFailure(app, e.what());
+  }
+
+  if (help->parsed()) {
+    if (helpTopic.empty()) {
+      std::cout << app.help();
+      return 0;
     }
+    const auto named = std::as_const(app).get_subcommands(
+        [&](const CLI::App* command) { return command->get_name() == helpTopic && command != help; });
+    if (named.empty()) return UsageFailure(app, "there is no command '" + helpTopic + "'");
+    std::cout << named.front()->help("marvo");
+    return 0;
   }
-  return marvo::cli::Fail("unknown command '" + words[0] + "' (see 'marvo help')");
+  const CLI::App* chosen = &app;
+  if (const auto subs = app.get_subcommands(); !subs.empty()) chosen = subs.front();
+  if (chosen == &app) {
+    std::cerr << app.help();
+    return kUsageError;
+  }
+  try {
+    return actions.at(chosen)();
+  } catch (const UsageError& e) {
+    return UsageFailure(app, e.what());
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
 }

@@ -11,6 +11,7 @@
 #include "base/utf16.h"
 #include "common/install_layout.h"
 #include "common/paper_tables.h"
+#include "interrupt.h"
 #include "platform/resources.h"
 #include "setup/registration.h"
 
@@ -81,7 +82,7 @@ std::unique_ptr<gdi::DeviceContext> PrinterSession::OpenDevice(const PrintSettin
   const auto bytes = BytesOf(record);
   options.settings.assign(bytes.begin(), bytes.end());
   options.printer = handle_;
-  if (descriptor >= 0) options.port = gdi::SpoolerJobPort(handle_, descriptor);
+  options.port = InterruptibleJobPort(gdi::SpoolerJobPort(handle_, descriptor));
   std::string error;
   auto dc = gdi::DeviceContext::Create(std::move(options), &error);
   if (!dc) throw std::runtime_error("cannot start printing on \"" + name_ + "\": " + error);

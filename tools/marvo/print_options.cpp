@@ -1,6 +1,5 @@
 #include "print_options.h"
 
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -11,11 +10,10 @@
 #include "base/utf16.h"
 #include "common/paper_tables.h"
 #include "common/settings_conflicts.h"
+#include "options.h"
 
 namespace marvo::cli {
 namespace {
-
-using Choices = std::vector<std::pair<std::string, long>>;
 
 const Choices kOrientations = {{"portrait", 1}, {"landscape", 2}};
 const Choices kDuplex = {{"none", 0}, {"manual", 5}, {"long", 2}, {"short", 3}};
@@ -39,56 +37,41 @@ constexpr int16_t kWatermarkDarkness = 60, kWatermarkSize = 72, kWatermarkAngle 
 constexpr std::u16string_view kWatermarkFont = u"Arial";
 
 [[noreturn]] void Refuse(const std::string& option, const std::string& value, const std::string& allowed) {
-  throw std::runtime_error(option + " '" + value + "' is not allowed: " + option + " takes " + allowed);
+  throw std::runtime_error(option + ": '" + value + "' is not allowed: it takes " + allowed);
 }
 
-std::string Listed(const Choices& choices) {
-  std::string text;
-  for (const auto& [name, value] : choices) text += (text.empty() ? "" : ", ") + name;
-  return text;
+// "X,Y", two whole numbers from 0 to 100 (percent of the page).
+std::optional<std::pair<long, long>> WatermarkPlace(const std::string& text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  const auto x = ParseNumber(text.substr(0, comma));
+  const auto y = ParseNumber(text.substr(comma + 1));
+  if (!x || !y || *x < 0 || *x > 100 || *y < 0 || *y > 100) return std::nullopt;
+  return std::pair(*x, *y);
 }
 
-std::optional<long> Choice(const Args& args, const std::string& option, const Choices& choices) {
-  const auto text = args.Value(option);
-  if (!text) return std::nullopt;
-  for (const auto& [name, value] : choices) {
-    if (name == *text) return value;
-  }
-  Refuse(option, *text, "one of " + Listed(choices));
-}
-
-std::optional<long> Number(const std::string& text) {
-  long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<long> Ranged(const Args& args, const std::string& option, long min, long max) {
-  const auto text = args.Value(option);
-  if (!text) return std::nullopt;
-  const auto value = Number(*text);
-  if (!value || *value < min || *value > max) {
-    Refuse(option, *text, "a whole number from " + std::to_string(min) + " to " + std::to_string(max));
-  }
-  return value;
+// Checks that a text fits a fixed field of `size` UTF-16 units (one kept for the terminating zero).
+CLI::Validator TextOfAtMost(size_t size) {
+  return CLI::Validator(
+      [size](std::string& text) -> std::string {
+        const size_t units = Utf8ToUtf16(text).size();
+        if (units > 0 && units < size) return {};
+        return "'" + text + "' is not allowed: it takes a text of 1 to " + std::to_string(size - 1) + " characters";
+      },
+      "");
 }
 
 // Text for a fixed field of `Size` UTF-16 units (one kept for the terminating zero).
 template <size_t Size>
-void SetText(const Args& args, const std::string& option, LeText<Size>& field) {
-  const auto text = args.Value(option);
+void SetText(const CLI::App& args, const std::string& option, LeText<Size>& field) {
+  const auto text = Value(args, option);
   if (!text) return;
-  const std::u16string wide = Utf8ToUtf16(*text);
-  if (wide.empty() || wide.size() >= Size) {
-    Refuse(option, *text, "a text of 1 to " + std::to_string(Size - 1) + " characters");
-  }
-  field.Set(wide);
+  field.Set(Utf8ToUtf16(*text));  // its length was checked by TextOfAtMost
 }
 
 // Finds a paper of the printer's list by its name (without case) or its code.
 const PaperEntry& FindPaper(const std::string& text, const std::vector<PaperEntry>& papers) {
-  const auto code = Number(text);
+  const auto code = ParseNumber(text);
   for (const PaperEntry& paper : papers) {
     if (code ? paper.code == static_cast<uint32_t>(*code) : EqualsNoCase(paper.name, Utf8ToUtf16(text))) return paper;
   }
@@ -100,11 +83,8 @@ const PaperEntry& FindPaper(const std::string& text, const std::vector<PaperEntr
   Refuse("--paper", text, "a paper of the printer by name or code: " + names);
 }
 
-void SetPaper(const Args& args, const std::vector<PaperEntry>& papers, DevMode& dm) {
-  if (const auto text = args.Value("--paper")) {
-    if (args.Has("--width") || args.Has("--length")) {
-      throw std::runtime_error("--paper and --width/--length exclude each other: give a paper or a custom size");
-    }
+void SetPaper(const CLI::App& args, const std::vector<PaperEntry>& papers, DevMode& dm) {
+  if (const auto text = Value(args, "--paper")) {
     const PaperEntry& paper = FindPaper(*text, papers);
     dm.dmPaperSize = static_cast<int16_t>(paper.code);
     dm.dmPaperWidth = static_cast<int16_t>(paper.width / 100);
@@ -113,10 +93,9 @@ void SetPaper(const Args& args, const std::vector<PaperEntry>& papers, DevMode& 
     dm.dmFields = (dm.dmFields | DM_PAPERSIZE) & ~(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
     return;
   }
-  const auto width = Ranged(args, "--width", kMinWidth, kMaxWidth);
-  const auto length = Ranged(args, "--length", kMinLength, kMaxLength);
+  const auto width = NumberValue(args, "--width");
+  const auto length = NumberValue(args, "--length");
   if (!width && !length) return;
-  if (!width || !length) throw std::runtime_error("a custom paper needs both --width and --length (0.1 mm)");
   dm.dmPaperSize = static_cast<int16_t>(kPaperUser);
   dm.dmPaperWidth = static_cast<int16_t>(*width);
   dm.dmPaperLength = static_cast<int16_t>(*length);
@@ -124,53 +103,45 @@ void SetPaper(const Args& args, const std::vector<PaperEntry>& papers, DevMode& 
   dm.dmFields = (dm.dmFields | kPaperSizeFields) & ~DM_FORMNAME;
 }
 
-void SetPublic(const Args& args, DevMode& dm) {
-  if (const auto v = Choice(args, "--orientation", kOrientations)) dm.dmOrientation = static_cast<int16_t>(*v);
-  if (const auto v = Choice(args, "--resolution", kResolutions)) {
+void SetPublic(const CLI::App& args, DevMode& dm) {
+  if (const auto v = ChoiceValue(args, "--orientation", kOrientations)) dm.dmOrientation = static_cast<int16_t>(*v);
+  if (const auto v = ChoiceValue(args, "--resolution", kResolutions)) {
     dm.dmPrintQuality = static_cast<int16_t>(*v);
     dm.dmYResolution = static_cast<int16_t>(*v);
   }
-  if (const auto v = Ranged(args, "--copies", 1, 999)) dm.dmCopies = static_cast<int16_t>(*v);
-  if (args.Has("--collate")) dm.dmCollate = 1;
-  if (const auto v = Choice(args, "--duplex", kDuplex)) dm.dmDuplex = static_cast<int16_t>(*v);
-  if (const auto v = Choice(args, "--media", kMedia)) dm.dmMediaType = static_cast<uint32_t>(*v);
-  if (const auto v = Choice(args, "--source", kSources)) dm.dmDefaultSource = static_cast<int16_t>(*v);
-  if (const auto v = Ranged(args, "--scale", 25, 400)) dm.dmScale = static_cast<int16_t>(*v);
+  if (const auto v = NumberValue(args, "--copies")) dm.dmCopies = static_cast<int16_t>(*v);
+  if (Has(args, "--collate")) dm.dmCollate = 1;
+  if (const auto v = ChoiceValue(args, "--duplex", kDuplex)) dm.dmDuplex = static_cast<int16_t>(*v);
+  if (const auto v = ChoiceValue(args, "--media", kMedia)) dm.dmMediaType = static_cast<uint32_t>(*v);
+  if (const auto v = ChoiceValue(args, "--source", kSources)) dm.dmDefaultSource = static_cast<int16_t>(*v);
+  if (const auto v = NumberValue(args, "--scale")) dm.dmScale = static_cast<int16_t>(*v);
 }
 
-void SetLayout(const Args& args, PrivateSettings& p) {
-  if (args.Has("--reverse")) p.reverseOrder = 1;
-  if (const auto v = Ranged(args, "--density", 0, 4)) p.density = static_cast<int32_t>(*v);
-  if (args.Has("--toner-save")) p.tonerSave = 1;
-  if (args.Has("--negative")) p.negative = 1;
-  if (args.Has("--mirror")) p.mirror = 1;
-  if (args.Has("--rotate180")) p.rotate180 = 1;
-  if (args.Has("--poster")) p.poster = 1;
-  if (const auto v = Choice(args, "--nup", kPagesPerSheet)) p.pagesPerSheet = static_cast<uint32_t>(*v);
-  if (const auto v = Choice(args, "--order", kOrders)) p.pageOrder = static_cast<uint32_t>(*v);
-  if (const auto v = Choice(args, "--border", kBorders)) p.borderStyle = static_cast<uint32_t>(*v);
+void SetLayout(const CLI::App& args, PrivateSettings& p) {
+  if (Has(args, "--reverse")) p.reverseOrder = 1;
+  if (const auto v = NumberValue(args, "--density")) p.density = static_cast<int32_t>(*v);
+  if (Has(args, "--toner-save")) p.tonerSave = 1;
+  if (Has(args, "--negative")) p.negative = 1;
+  if (Has(args, "--mirror")) p.mirror = 1;
+  if (Has(args, "--rotate180")) p.rotate180 = 1;
+  if (Has(args, "--poster")) p.poster = 1;
+  if (const auto v = ChoiceValue(args, "--nup", kPagesPerSheet)) p.pagesPerSheet = static_cast<uint32_t>(*v);
+  if (const auto v = ChoiceValue(args, "--order", kOrders)) p.pageOrder = static_cast<uint32_t>(*v);
+  if (const auto v = ChoiceValue(args, "--border", kBorders)) p.borderStyle = static_cast<uint32_t>(*v);
 }
 
-void SetWatermarkPlace(const Args& args, PrivateSettings& p) {
-  const auto at = args.Value("--watermark-at");
+void SetWatermarkPlace(const CLI::App& args, PrivateSettings& p) {
+  const auto at = Value(args, "--watermark-at");
   if (!at) return;
-  const size_t comma = at->find(',');
-  const auto x = Number(at->substr(0, comma));
-  const auto y = comma == std::string::npos ? std::nullopt : Number(at->substr(comma + 1));
-  if (!x || !y || *x < 0 || *x > 100 || *y < 0 || *y > 100) {
-    Refuse("--watermark-at", *at, "X,Y: two whole numbers from 0 to 100 (percent of the page)");
-  }
+  const auto [x, y] = *WatermarkPlace(*at);
   p.watermarkPlacement = 1;
-  p.watermarkX = static_cast<int32_t>(*x);
-  p.watermarkY = static_cast<int32_t>(*y);
+  p.watermarkX = static_cast<int32_t>(x);
+  p.watermarkY = static_cast<int32_t>(y);
 }
 
-void SetWatermark(const Args& args, PrivateSettings& p) {
-  if (args.Has("--watermark-text") && args.Has("--watermark-bitmap")) {
-    throw std::runtime_error("--watermark-text and --watermark-bitmap exclude each other: a page has one watermark");
-  }
+void SetWatermark(const CLI::App& args, PrivateSettings& p) {
   TextWatermark& mark = p.textWatermark;
-  if (const auto text = args.Value("--watermark-text")) {
+  if (const auto text = Value(args, "--watermark-text")) {
     SetText(args, "--watermark-text", mark.text);
     SetText(args, "--watermark-text", mark.name);
     mark.faceName.Set(kWatermarkFont);
@@ -180,7 +151,7 @@ void SetWatermark(const Args& args, PrivateSettings& p) {
     mark.style = 0;
     p.watermarkKind = 0;
   }
-  if (const auto file = args.Value("--watermark-bitmap")) {
+  if (const auto file = Value(args, "--watermark-bitmap")) {
     std::error_code error;
     const auto path = std::filesystem::absolute(*file, error);
     if (error || !std::filesystem::is_regular_file(path, error)) {
@@ -192,38 +163,81 @@ void SetWatermark(const Args& args, PrivateSettings& p) {
     p.watermarkKind = 1;
   }
   SetText(args, "--watermark-font", mark.faceName);
-  if (const auto v = Ranged(args, "--watermark-size", 6, 500)) mark.fontSize = static_cast<int16_t>(*v);
-  if (const auto v = Ranged(args, "--watermark-angle", -360, 360)) mark.angle = static_cast<int16_t>(*v);
-  if (const auto v = Choice(args, "--watermark-darkness", kDarkness)) mark.density = static_cast<int16_t>(*v);
-  if (const auto v = Choice(args, "--watermark-style", kStyles)) mark.style = static_cast<int16_t>(*v);
-  if (args.Has("--watermark-first-page")) p.watermarkPages = 2;
+  if (const auto v = NumberValue(args, "--watermark-size")) mark.fontSize = static_cast<int16_t>(*v);
+  if (const auto v = NumberValue(args, "--watermark-angle")) mark.angle = static_cast<int16_t>(*v);
+  if (const auto v = ChoiceValue(args, "--watermark-darkness", kDarkness)) mark.density = static_cast<int16_t>(*v);
+  if (const auto v = ChoiceValue(args, "--watermark-style", kStyles)) mark.style = static_cast<int16_t>(*v);
+  if (Has(args, "--watermark-first-page")) p.watermarkPages = 2;
   SetWatermarkPlace(args, p);
 }
 
 }  // namespace
 
-const std::set<std::string>& SettingsValueOptions() {
-  static const std::set<std::string> options = {
-      "--settings",         "--paper",          "--width",          "--length",          "--orientation",
-      "--resolution",       "--copies",         "--duplex",         "--media",           "--source",
-      "--scale",            "--density",        "--nup",            "--order",           "--border",
-      "--watermark-text",   "--watermark-bitmap", "--watermark-at", "--watermark-font",  "--watermark-size",
-      "--watermark-angle",  "--watermark-darkness", "--watermark-style"};
-  return options;
+void AddSettingsOptions(CLI::App& command) {
+  const auto add = [&](const char* name, const char* type, const char* help) {
+    return command.add_option(name)->type_name(type)->description(help)->group("Settings");
+  };
+  const auto flag = [&](const char* name, const char* help) {
+    command.add_flag(name)->description(help)->group("Settings");
+  };
+  const auto choice = [&](const char* name, const Choices& choices, const char* help) {
+    AddChoice(command, name, choices, help)->group("Settings");
+  };
+  const auto number = [&](const char* name, long min, long max, const char* help) {
+    AddNumber(command, name, min, max, help)->group("Settings");
+  };
+  const CLI::Validator place(
+      [](std::string& text) -> std::string {
+        if (WatermarkPlace(text)) return {};
+        return "'" + text + "' is not allowed: it takes X,Y: two whole numbers from 0 to 100 (percent of the page)";
+      },
+      "");
+
+  add("--settings", "FILE", "start from a settings record file (marvo settings defaults|merge|convert)");
+  CLI::Option* paper = add("--paper", "NAME|CODE", "a paper of the printer by name or code (default: the printer's)");
+  number("--width", kMinWidth, kMaxWidth, "a custom paper's width in 0.1 mm (with --length)");
+  number("--length", kMinLength, kMaxLength, "a custom paper's length in 0.1 mm (with --width)");
+  CLI::Option* width = command.get_option("--width");
+  CLI::Option* length = command.get_option("--length");
+  width->needs(length)->excludes(paper);
+  length->needs(width)->excludes(paper);
+  choice("--orientation", kOrientations, "the page's orientation");
+  choice("--resolution", kResolutions, "dots per inch");
+  number("--copies", 1, 999, "copies of the document");
+  flag("--collate", "print the copies one whole document after another");
+  flag("--reverse", "print the last page first");
+  choice("--duplex", kDuplex, "print on both sides: manual turns the pages over by hand");
+  choice("--media", kMedia, "the kind of paper");
+  choice("--source", kSources, "the paper source");
+  number("--scale", 25, 400, "scale the pages, in percent");
+  number("--density", 0, 4, "print density, light to dark");
+  flag("--toner-save", "save toner");
+  flag("--negative", "print white on black");
+  flag("--mirror", "mirror the pages");
+  flag("--rotate180", "turn the pages by 180 degrees");
+  flag("--poster", "print each page as a 2 x 2 poster");
+  choice("--nup", kPagesPerSheet, "pages on each sheet");
+  choice("--order", kOrders, "the order of the pages on a sheet");
+  choice("--border", kBorders, "the border around each page on a sheet");
+  CLI::Option* text = add("--watermark-text", "TEXT", "print a text watermark")->check(TextOfAtMost(32));
+  CLI::Option* bitmap =
+      add("--watermark-bitmap", "FILE", "print a bitmap watermark")->check(CLI::ExistingFile);
+  text->excludes(bitmap);
+  flag("--watermark-first-page", "the watermark on the first page only");
+  add("--watermark-at", "X,Y", "the watermark's centre, in percent of the page")->check(place);
+  add("--watermark-font", "NAME", "the watermark's font")->check(TextOfAtMost(34));
+  number("--watermark-size", 6, 500, "the watermark's size in points");
+  number("--watermark-angle", -360, 360, "the watermark's angle in degrees");
+  choice("--watermark-darkness", kDarkness, "the watermark's darkness in percent");
+  choice("--watermark-style", kStyles, "the watermark's style");
 }
 
-const std::set<std::string>& SettingsFlagOptions() {
-  static const std::set<std::string> flags = {"--collate", "--reverse",   "--toner-save", "--negative",
-                                              "--mirror",  "--rotate180", "--poster",     "--watermark-first-page"};
-  return flags;
-}
-
-PrintSettings BuildSettings(Args& args, std::u16string_view driverName, std::span<const uint8_t> printerDefault,
+PrintSettings BuildSettings(const CLI::App& args, std::u16string_view driverName, std::span<const uint8_t> printerDefault,
                             const std::vector<PaperEntry>& papers) {
   PrintSettings record;
   InitDefaults(record, driverName);
   if (!printerDefault.empty()) MergeSettings(record, printerDefault);
-  if (const auto file = args.Value("--settings")) {
+  if (const auto file = Value(args, "--settings")) {
     const std::vector<uint8_t> bytes = ReadFileBytes(*file);
     const auto header = ReadHeader(bytes);
     if (!header || header->TotalSize() != bytes.size()) {
@@ -247,6 +261,19 @@ PrintSettings BuildSettings(Args& args, std::u16string_view driverName, std::spa
   // The settings pages never let these combinations through; neither does the command line.
   if (const auto conflict = FindConflict(record)) throw std::runtime_error(std::string(ConflictText(*conflict)));
   return record;
+}
+
+PrintSettings BuildSettings(const std::vector<std::string>& words, std::u16string_view driverName,
+                            std::span<const uint8_t> printerDefault, const std::vector<PaperEntry>& papers) {
+  CLI::App options("the job's settings");
+  AddSettingsOptions(options);
+  std::vector<std::string> reversed(words.rbegin(), words.rend());  // CLI11 takes them last first
+  try {
+    options.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw std::runtime_error(e.what());
+  }
+  return BuildSettings(options, driverName, printerDefault, papers);
 }
 
 }  // namespace marvo::cli

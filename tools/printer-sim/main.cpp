@@ -13,38 +13,26 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "platform/usb_printers.h"
 #include "sim_server.h"
-#include "tools/marvo/args.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: marvo-printer-sim (--unix PATH | --tcp PORT) [options]\n"
-    "\n"
-    "Plays an Olvane Marvo printer: takes job streams from the port (the \"sim:PATH\" or\n"
-    "\"sim://127.0.0.1:PORT\" port target), checks them as they arrive, prints each page as a PBM\n"
-    "file and answers the language monitor's status reads, device ID queries and vendor requests.\n"
-    "\n"
-    "  --unix PATH        listen on a Unix socket at PATH (a stale socket there is replaced); the\n"
-    "                     simulator stops by itself when that socket is removed or replaced\n"
-    "  --tcp PORT         listen on TCP 127.0.0.1:PORT (0 picks a free port; the log names it)\n"
-    "  --pages DIR        write each printed page to DIR as page-001.pbm, page-002.pbm, ...\n"
-    "  --log FILE         append the event log to FILE instead of standard output\n"
-    "  --speed 16ppm      print at 16 pages per minute (default: instantly)\n"
-    "  --fault LIST       raise faults when a job's page comes to be printed, e.g. paper-out@2,jam@5:\n"
-    "                     paper-out, jam, cover-open, paper-mismatch (stop printing), toner-low\n"
-    "                     (a warning), cancel (the printer cancels the job), no-answer (status reads\n"
-    "                     go unanswered), engine-error (the engine stops with an error).\n"
-    "                     A paper mismatch also ends when the host sends Continue.\n"
-    "\n"
-    "Signals: SIGUSR1 clears the current fault (the operator fixed the printer); SIGINT and\n"
-    "SIGTERM stop the simulator.\n"
-    "\n"
-    "The log has one line per event: milliseconds since start, the event, key=value details.\n";
+constexpr char kDescription[] =
+    "Plays an Olvane Marvo printer: takes job streams from the port (the \"sim:PATH\" or "
+    "\"sim://127.0.0.1:PORT\" port target), checks them as they arrive, prints each page as a PBM file and "
+    "answers the language monitor's status reads, device ID queries and vendor requests.";
+
+constexpr char kFooter[] =
+    "Signals: SIGUSR1 clears the current fault (the operator fixed the printer); SIGINT and SIGTERM stop the "
+    "simulator.\n\nThe log has one line per event: milliseconds since start, the event, key=value details.";
 
 int g_wakeWrite = -1;
 volatile sig_atomic_t g_stop = 0;
@@ -124,50 +112,83 @@ marvo::ports::Fd ListenTcp(uint16_t port, uint16_t& bound, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> words(argv + 1, argv + argc);
-  marvo::cli::Args args(words, {"--unix", "--tcp", "--pages", "--log", "--speed", "--fault"}, {"--help", "-h"});
-  if (args.Has("--help") || args.Has("-h")) {
-    std::cout << kUsage;
-    return 0;
+  CLI::App app(kDescription, "marvo-printer-sim");
+  app.footer(kFooter);
+  app.get_formatter()->column_width(24);
+  std::optional<std::string> unixPath, pagesDir, logPath, speed, faults;
+  std::optional<uint16_t> tcpPort;
+  CLI::Option* unixOption = app.add_option(
+      "--unix", unixPath,
+      "listen on a Unix socket at PATH (a stale socket there is replaced); the simulator stops by itself when that "
+      "socket is removed or replaced");
+  unixOption->type_name("PATH");
+  app.add_option("--tcp", tcpPort, "listen on TCP 127.0.0.1:PORT (0 picks a free port; the log names it)")
+      ->type_name("PORT")
+      ->check(CLI::Range(0, 65535))
+      ->excludes(unixOption);
+  app.add_option("--pages", pagesDir, "write each printed page to DIR as page-001.pbm, page-002.pbm, ...")
+      ->type_name("DIR");
+  app.add_option("--log", logPath, "append the event log to FILE instead of standard output")->type_name("FILE");
+  app.add_option("--speed", speed, "print at 16 pages per minute (default: instantly)")
+      ->type_name("16ppm")
+      ->check(CLI::IsMember({"16ppm"}));
+  app.add_option("--fault", faults,
+                 "raise faults when a job's page comes to be printed, e.g. paper-out@2,jam@5: paper-out, jam, "
+                 "cover-open, paper-mismatch (stop printing), toner-low (a warning), cancel (the printer cancels "
+                 "the job), no-answer (status reads go unanswered), engine-error (the engine stops with an error). A "
+                 "paper mismatch also ends when the host sends Continue.")
+      ->type_name("LIST");
+  std::optional<std::string> usb;
+  unsigned usbPort = 1;
+  app.add_option("--usb", usb,
+                 "also present itself as a USB printer with these ids (4 hex digits each) while it runs, so that "
+                 "the installer finds it as it finds a printer on the USB cable (needs --unix)")
+      ->type_name("VID:PID")
+      ->needs(unixOption);
+  app.add_option("--usb-port", usbPort, "the USB port number it presents itself on (USB00N; default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 999));
+  try {
+    app.parse(argc, argv);
+    if (!unixPath && !tcpPort) throw CLI::RequiredError("give one of --unix PATH or --tcp PORT");
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "marvo-printer-sim: " << e.what() << " (see --help)\n";
+    return 2;
   }
-  if (!args.Error().empty()) return Fail(args.Error() + " (see --help)");
-  if (!args.Positional().empty()) return Fail("unexpected argument '" + args.Positional()[0] + "' (see --help)");
-  if (args.Has("--unix") == args.Has("--tcp")) return Fail("give one of --unix PATH or --tcp PORT (see --help)");
 
   marvo::sim::Printer::Options options;
-  if (const auto speed = args.Value("--speed")) {
-    if (*speed != "16ppm") return Fail("--speed takes 16ppm");
-    options.realSpeed = true;
-  }
-  if (const auto faults = args.Value("--fault")) {
+  options.realSpeed = speed.has_value();
+  if (faults) {
     std::string error;
     const auto plans = marvo::sim::ParseFaultPlans(*faults, &error);
     if (!plans) return Fail(error);
     options.faults = *plans;
   }
-  if (const auto pages = args.Value("--pages")) {
+  if (pagesDir) {
     std::error_code ec;
-    std::filesystem::create_directories(*pages, ec);
-    if (!std::filesystem::is_directory(*pages)) return Fail("cannot make the pages folder " + *pages);
-    options.pagesDir = *pages;
+    std::filesystem::create_directories(*pagesDir, ec);
+    if (!std::filesystem::is_directory(*pagesDir)) {
+      return Fail("cannot make the pages folder " + *pagesDir + (ec ? ": " + ec.message() : ""));
+    }
+    options.pagesDir = *pagesDir;
   }
   std::FILE* logFile = stdout;
-  if (const auto log = args.Value("--log")) {
-    logFile = std::fopen(log->c_str(), "a");
-    if (!logFile) return Fail("cannot open the log " + *log + ": " + std::strerror(errno));
+  if (logPath) {
+    logFile = std::fopen(logPath->c_str(), "a");
+    if (!logFile) return Fail("cannot open the log " + *logPath + ": " + std::strerror(errno));
   }
 
   std::string error;
   std::string where;
   marvo::ports::Fd listener;
-  if (const auto path = args.Value("--unix")) {
-    listener = ListenUnix(*path, error);
-    where = "unix=" + *path;
+  if (unixPath) {
+    listener = ListenUnix(*unixPath, error);
+    where = "unix=" + *unixPath;
   } else {
-    const auto port = args.Int("--tcp", 0, 65535);
-    if (!port) return Fail(args.Error());
     uint16_t bound = 0;
-    listener = ListenTcp(static_cast<uint16_t>(*port), bound, error);
+    listener = ListenTcp(*tcpPort, bound, error);
     where = "tcp=127.0.0.1:" + std::to_string(bound);
   }
   if (!listener.Valid()) return Fail(error);
@@ -188,7 +209,7 @@ int main(int argc, char** argv) {
   // A Unix socket is ours while the path still names the socket we made; once it is removed or
   // replaced (another simulator, a test's folder cleaned up) no host can reach us and we stop.
   std::function<bool()> ownsSocket;
-  const auto socketPath = args.Value("--unix");
+  const auto& socketPath = unixPath;
   if (struct stat mine {}; socketPath && stat(socketPath->c_str(), &mine) == 0) {
     ownsSocket = [socket = *socketPath, inode = mine.st_ino, device = mine.st_dev] {
       struct stat now {};
@@ -196,8 +217,27 @@ int main(int argc, char** argv) {
     };
     server.StopWhenUnwanted(ownsSocket);
   }
+  // As a USB printer: the announcement names the socket as where its data go.
+  std::string announced;
+  if (usb) {
+    unsigned vid = 0, pid = 0;
+    char extra = 0;
+    if (!socketPath || std::sscanf(usb->c_str(), "%4x:%4x%c", &vid, &pid, &extra) != 2) {
+      return Fail("--usb takes VID:PID in hexadecimal and needs --unix");
+    }
+    marvo::platform::UsbAnnouncement a;
+    a.name = "printer-sim-" + std::to_string(getpid());
+    a.vendorId = static_cast<uint16_t>(vid);
+    a.productId = static_cast<uint16_t>(pid);
+    a.serial = "SIM" + std::to_string(getpid());
+    a.portNumber = usbPort;
+    a.portTarget = "sim:" + *socketPath;
+    if (!marvo::platform::AnnounceUsbPrinter(a)) return Fail("cannot announce the USB printer below " + marvo::platform::UsbAnnouncementFolder().string());
+    announced = a.name;
+  }
   log.Line("listening", where);
   const int rc = server.Run(&TakeSignal);
+  if (!announced.empty()) marvo::platform::WithdrawUsbPrinter(announced);
   if (ownsSocket && ownsSocket()) unlink(socketPath->c_str());
   return rc;
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Takes screenshots (PNG) of the installer's pages, the uninstaller and the launcher as a person
+# sees them: the programs run from the built installation medium in a private root on a virtual X
+# server (Xvfb), with the printer simulator as the USB printer, and are clicked through with xdotool.
+#   scripts/screenshot-installer.sh [BUILD_DIR] [OUT_DIR]
+# writes into OUT_DIR (default BUILD_DIR/screenshots):
+#   setup-type.png, setup-language.png, setup-documents.png, setup-agreement.png,
+#   setup-progress.png, setup-completion.png   the wizard's pages, installing onto the simulator
+#   setup-hint.png                              the uninstall hint when it runs again
+#   setup-usb.png                               the USB connection page, without a printer
+#   uninstall.png, uninstall-progress.png, uninstall-restart.png   the uninstaller
+#   autorun.png                                 the launcher
+# Needs xvfb-run, xdotool and ImageMagick's import.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+out=${2:-$build/screenshots}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "screenshot-installer: $tool is missing" >&2; exit 1; }
+done
+[ -x "$build/medium/setup" ] || { echo "screenshot-installer: build the medium first (--target medium)" >&2; exit 1; }
+# shellcheck source=lib/test-root.sh
+source "$here/lib/test-root.sh"
+new_test_root "$build"
+# A medium of our own, with the tests' stand-in status monitor until the status monitor is built.
+medium="$MARVO_ROOT/medium"
+cp -r "$build/medium" "$medium"
+[ -e "$medium/x64/Marvo/Marvosm" ] || cp "$build/bin/marvo_test_status_monitor" "$medium/x64/Marvo/Marvosm"
+export MARVO_RUNTIME_DIR="$MARVO_ROOT/run" MARVO_BOOT_ID=screenshots
+mkdir -p "$MARVO_RUNTIME_DIR"
+
+timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" "$medium" <<'SESSION'
+set -euo pipefail
+build=$1 out=$2 medium=$3
+# Clicks at a place of the newest window titled $1, given in dialog units (as the layouts are).
+click() {
+  local window
+  window=$(timeout 20 xdotool search --sync --name "$1" | tail -1)
+  xdotool mousemove --window "$window" $(( ($2 * 6 + 2) / 4 )) $(( ($3 * 13 + 4) / 8 )) click 1
+  sleep 0.8
+}
+shoot() {
+  local window
+  window=$(timeout 20 xdotool search --sync --name "$1" | tail -1)
+  sleep 0.8
+  import -window "$window" "$out/$2"
+  echo "$out/$2"
+}
+wizard="Olvane Marvo setup wizard"
+
+"$build/bin/marvo-printer-sim" --unix "$MARVO_RUNTIME_DIR/sim.sock" --usb 2E1A:2363 --log /dev/null &
+sim=$!
+"$medium/setup" &
+shoot "$wizard" setup-type.png
+click "$wizard" 145 102                    # the family's button
+shoot "$wizard" setup-language.png
+click "$wizard" 224 91                     # Installation Information
+shoot "$wizard" setup-documents.png
+click "$wizard" 201 209                    # Back
+click "$wizard" 201 209                    # Next on the language page
+shoot "$wizard" setup-agreement.png
+click "$wizard" 19 177                     # I agree
+click "$wizard" 201 209                    # Next: the install worker runs
+shoot "$wizard" setup-progress.png
+sleep 3
+shoot "$wizard" setup-completion.png
+click "$wizard" 257 209                    # Done
+sleep 1
+
+"$medium/setup" &
+click "$wizard" 145 102
+click "$wizard" 201 209
+click "$wizard" 19 177
+click "$wizard" 201 209
+shoot "Driver refresh tips" setup-hint.png
+click "Driver refresh tips" 151 87         # Exit
+sleep 1
+
+"$MARVO_ROOT/Windows/System32/Marvouis" &
+shoot "Uninstall the Olvane driver" uninstall.png
+click "Uninstall the Olvane driver" 95 103 # OK
+shoot "Uninstall the Olvane driver" uninstall-progress.png
+sleep 14
+shoot "^Tips$" uninstall-restart.png
+click "^Tips$" 165 83                      # No
+kill "$sim"
+sleep 1
+
+# Without a printer on USB the wizard asks for the cable (after a simulated restart cleared the
+# removed installation away).
+export MARVO_BOOT_ID=screenshots-restarted
+"$medium/setup" &
+click "$wizard" 145 102
+click "$wizard" 201 209
+click "$wizard" 19 177
+click "$wizard" 201 209
+sleep 2
+shoot "$wizard" setup-usb.png
+click "$wizard" 257 209                    # Exit, then Yes
+xdotool key Return
+sleep 1
+
+"$medium/autorun" &
+shoot "^AutoRun$" autorun.png
+click "^AutoRun$" 165 133                  # Exit
+SESSION

@@ -1,0 +1,70 @@
+// Writes the files of the installation medium that the programs' own tables define, so that they
+// always match the built-in texts: the English text tables of the installer ("setup.dat"), the
+// uninstaller ("unsetup.dat") and the settings pages ("Marvoui.dat"), and the uninstaller's icon.
+//   write_medium_files LANGUAGE_FOLDER
+#include <fstream>
+#include <iostream>
+#include <span>
+
+#include "base/utf16.h"
+#include "common/text_table.h"
+#include "platform/dialog/image.h"
+#include "setup/setup_texts.h"
+#include "ui/ui_text.h"
+#include "unsetup/removal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteTable(const fs::path& file, std::string_view section, std::span<const marvo::text::TextDefault> texts) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::trunc);
+  out << "; Generated from the program's built-in texts; a translation replaces the values.\n";
+  out << '[' << section << "]\n";
+  for (const auto& t : texts) out << marvo::Utf16ToUtf8(t.key) << '=' << marvo::Utf16ToUtf8(t.text) << '\n';
+  return static_cast<bool>(out.flush());
+}
+
+// A printer with a red cross: the uninstaller's icon, as an icon file holding one PNG picture.
+bool WriteIcon(const fs::path& file) {
+  using marvo::dialog::Image;
+  Image image({32, 32}, 0x00000000);
+  for (int y = 10; y < 24; ++y) {
+    for (int x = 3; x < 29; ++x) image.At(x, y) = 0xFF5A6270;
+  }
+  for (int y = 4; y < 10; ++y) {
+    for (int x = 8; x < 24; ++x) image.At(x, y) = 0xFFF4F4F4;
+  }
+  for (int i = 0; i < 12; ++i) {
+    for (int w = 0; w < 2; ++w) {  // two pixels wide
+      image.At(18 + i, 18 + i + w) = 0xFFD32F2F;
+      image.At(29 - i, 18 + i + w) = 0xFFD32F2F;
+    }
+  }
+  const std::vector<uint8_t> png = marvo::dialog::EncodePng(image);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(static_cast<uint16_t>(v & 0xFFFF)); u16(static_cast<uint16_t>(v >> 16)); };
+  u16(0), u16(1), u16(1);                                    // icon file, one picture
+  out.put(32).put(32).put(0).put(0);                         // 32 x 32, no palette
+  u16(1), u16(32), u32(static_cast<uint32_t>(png.size())), u32(6 + 16);  // planes, bits, size, offset
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: write_medium_files LANGUAGE_FOLDER\n";
+    return 2;
+  }
+  const fs::path folder = argv[1];
+  const bool ok = WriteTable(folder / "SetupData/setup.dat", "StringName", marvo::setup::SetupTextDefaults()) &&
+                  WriteTable(folder / "UnSetupData/unsetup.dat", "StringName", marvo::unsetup::UnsetupTextDefaults()) &&
+                  WriteTable(folder / "UIData/Marvoui.dat", "STRING", marvo::ui::UiTextDefaults()) &&
+                  WriteIcon(folder / "UnSetupData/uninstall.ico");
+  if (!ok) std::cerr << "write_medium_files: cannot write below " << folder.string() << '\n';
+  return ok ? 0 : 1;
+}

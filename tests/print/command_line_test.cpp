@@ -1,0 +1,88 @@
+// The marvo command line itself: every command explains itself, the version is there, and a
+// command line that makes no sense is a usage error (exit 2) that points at the command's --help.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "support/run_program.h"
+#include "support/temp_root.h"
+
+namespace marvo::test {
+namespace {
+
+class CommandLineTest : public RootTest {};
+
+// The commands `marvo --help` lists, so a command added later is checked too.
+std::vector<std::string> ListedCommands() {
+  const auto help = RunProgram("marvo", {"--help"});
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  std::istringstream lines(help.out.substr(help.out.find("Subcommands:")));
+  std::vector<std::string> commands;
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line.starts_with("  ")) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    commands.push_back(name);
+  }
+  return commands;
+}
+
+TEST_F(CommandLineTest, EveryCommandAnswersHelpWithItsUsage) {
+  const auto commands = ListedCommands();
+  ASSERT_GE(commands.size(), 10u);
+  for (const std::string& command : commands) {
+    const auto help = RunProgram("marvo", {command, "--help"});
+    EXPECT_EQ(help.exitCode, 0) << command << ": " << help.err;
+    EXPECT_NE(help.out.find("Usage: marvo " + command), std::string::npos) << help.out;
+    if (command == "help") continue;
+    EXPECT_EQ(RunProgram("marvo", {"help", command}).out, help.out) << command;
+  }
+  // A sub-command's own sub-commands too.
+  const auto convert = RunProgram("marvo", {"settings", "convert", "--help"});
+  EXPECT_EQ(convert.exitCode, 0);
+  EXPECT_NE(convert.out.find("--mode 1|2|4"), std::string::npos) << convert.out;
+}
+
+TEST_F(CommandLineTest, VersionNamesTheProgramAndItsVersion) {
+  const auto version = RunProgram("marvo", {"--version"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("marvo [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+}
+
+TEST_F(CommandLineTest, NonsenseIsAUsageErrorPointingAtTheHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+    std::string help;  // the command whose --help it points at
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, "frobnicate", "marvo"},
+      {{"print"}, "FILE is required", "marvo print"},
+      {{"print", "--frobnicate", "x.pdf"}, "--frobnicate", "marvo print"},
+      {{"print", "--copies"}, "--copies", "marvo print"},
+      {{"status", "extra"}, "extra", "marvo status"},
+      {{"settings"}, "subcommand", "marvo settings"},
+      {{"settings", "convert", "-o", "x.rec", "--mode", "3"}, "'3' is not allowed: it takes one of 1, 2, 4",
+       "marvo settings convert"},
+      {{"settings", "convert", "-o", "x.rec", "--mode", "1"}, "name its file (IN)", "marvo settings convert"},
+      {{"sleep-time", "7"}, "'7' is not allowed: it takes one of 0, 3, 5, 15, 30", "marvo sleep-time"},
+      {{"help", "frobnicate"}, "there is no command 'frobnicate'", "marvo help"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunProgram("marvo", c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.args[0] << ": " << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Run '" + c.help + " --help'"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  // Without a command, the list of commands, and still a usage error.
+  const auto bare = RunProgram("marvo", {});
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_NE(bare.err.find("Subcommands:"), std::string::npos) << bare.err;
+}
+
+}  // namespace
+}  // namespace marvo::test
