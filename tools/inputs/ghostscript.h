@@ -2,12 +2,14 @@
 // The process's Ghostscript interpreter: it reads PDF documents and renders their pages in grey
 // through its display device, a rectangle at a time, into memory we hand it. Ghostscript runs one
 // interpreter per process, so every document shares this one; it keeps the last document it read
-// open, so that printing a document's pages one after another reads the file once.
+// open, so that printing a document's pages one after another reads the file once. Each page is
+// rendered by a child process forked from it, which starts from the open document and takes the
+// page's memory with it when it ends.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/ddi.h"
 
@@ -29,11 +31,12 @@ class Ghostscript {
 
   // Renders page `page` (from 1) of `file` at the given resolution: the part of `region` (page
   // pixels) that lies on the page, in strips of at most `stripBytes` grey bytes, each handed to
-  // `sink` as soon as it is complete. False when the page cannot be rendered (`message` says why)
-  // or the sink failed (the sink's last error says why). On success `message` holds what the
-  // interpreter warned of a damaged page, if anything.
+  // `sink` as soon as it is complete. The page renders in a child process, stopped when it takes
+  // longer than `limit`. False when the page cannot be rendered or took too long (`message` says
+  // why) or the sink failed (the sink's last error says why). On success `message` holds what
+  // the interpreter warned of a damaged page, if anything.
   bool RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
-                  size_t stripBytes, const StripSink& sink, std::string* message);
+                  size_t stripBytes, std::chrono::seconds limit, const StripSink& sink, std::string* message);
 
  private:
   struct Render;
@@ -50,8 +53,7 @@ class Ghostscript {
   double dpiX_ = 0, dpiY_ = 0;
   std::string out_, err_;  // what the interpreter printed during the current run
   SIZEL pageSize_{0, 0};
-  Render* render_ = nullptr;   // the page being rendered, during RenderPage
-  std::vector<uint8_t> strip_;  // the memory strips are rendered into
+  Render* render_ = nullptr;  // the page being rendered, in the child process that renders it
 };
 
 }  // namespace marvo::inputs
