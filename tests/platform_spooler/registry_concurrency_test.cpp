@@ -51,6 +51,20 @@ bool WriteValues(int process, int thread) {
 
 class RegistryConcurrencyTest : public test::RootTest {};
 
+std::filesystem::path MachineHive() { return platform::KnownFolder(platform::Folder::Registry) / "machine.db"; }
+
+// A connection of its own holding a write transaction on the machine hive, as another program
+// would; null when it cannot.
+sqlite3* HoldWriteTransaction() {
+  sqlite3* writer = nullptr;
+  if (sqlite3_open(MachineHive().c_str(), &writer) != SQLITE_OK ||
+      sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM key_values WHERE 0", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(writer);
+    return nullptr;
+  }
+  return writer;
+}
+
 TEST_F(RegistryConcurrencyTest, ManyWritersInManyProcessesLoseNothing) {
   std::vector<pid_t> children;
   for (int process = 0; process < kProcesses; ++process) {
@@ -91,10 +105,8 @@ TEST_F(RegistryConcurrencyTest, ManyWritersInManyProcessesLoseNothing) {
 TEST_F(RegistryConcurrencyTest, AReaderDoesNotWaitForAnotherProcesssWriteTransaction) {
   ASSERT_EQ(SetValue(Hive::Machine, kSharedKey, u"v", DwordValue(7)), ERROR_SUCCESS);
   // Another process holds a write transaction on the hive.
-  sqlite3* writer = nullptr;
-  const auto file = platform::KnownFolder(platform::Folder::Registry) / "machine.db";
-  ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM key_values WHERE 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3* writer = HoldWriteTransaction();
+  ASSERT_NE(writer, nullptr);
 
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -123,10 +135,9 @@ TEST_F(RegistryConcurrencyTest, AReaderDoesNotWaitForAnotherProcesssWriteTransac
 // what happened and where, not that "the printer is busy"; once the lock is gone, writes go on.
 TEST_F(RegistryConcurrencyTest, AWriteThatWaitsTooLongForTheLockSaysTheStoreIsLocked) {
   ASSERT_EQ(SetValue(Hive::Machine, kSharedKey, u"v", DwordValue(7)), ERROR_SUCCESS);
-  sqlite3* writer = nullptr;
-  const auto file = platform::KnownFolder(platform::Folder::Registry) / "machine.db";
-  ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM key_values WHERE 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3* writer = HoldWriteTransaction();
+  ASSERT_NE(writer, nullptr);
+  const auto file = MachineHive();
 
   sqlite::Database::SetBusyLimit(std::chrono::milliseconds(300));
   testing::internal::CaptureStderr();
