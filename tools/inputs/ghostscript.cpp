@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/gdi/engine.h"
-#include "tools/inputs/page_process.h"
 
 namespace marvo::inputs {
 
@@ -280,6 +279,7 @@ bool Ghostscript::Start(std::string* error) {
 }
 
 void Ghostscript::Stop() {
+  pages_.Stop();
   if (!instance_) return;
   gsapi_exit(instance_);
   gsapi_delete_instance(instance_);
@@ -288,6 +288,7 @@ void Ghostscript::Stop() {
 }
 
 bool Ghostscript::Run(const std::string& code, std::string* error) {
+  pages_.Stop();  // the page child started from the interpreter as it stood before this
   if (!instance_ && !Start(error)) return false;
   out_.clear();
   err_.clear();
@@ -344,6 +345,23 @@ int Ghostscript::PageCount(const std::string& file, std::string* error) {
   return count;
 }
 
+ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uint8_t> memory,
+                                      const StripChannel& channel) {
+  const StripSink send = [&](const uint8_t*, size_t stride, const RECTL& area) { return channel.Send(area, stride); };
+  Render r(request.region, request.stripBytes, send, memory);
+  render_ = &r;
+  out_.clear();
+  err_.clear();
+  int exitCode = 0;
+  const std::string code = std::to_string(request.page) + " pdfgetpage pdfshowpage";
+  const bool ran = gsapi_run_string(instance_, code.c_str(), 0, &exitCode) >= 0;
+  render_ = nullptr;
+  // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
+  // the last strip is complete all the same.
+  const bool delivered = !ran || r.sinkFailed || gdi::IsEmpty(r.pending) || r.Deliver(r.pending);
+  return {ran && r.started && !r.sinkFailed && delivered, Message(err_ + out_)};
+}
+
 bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
                              size_t stripBytes, std::chrono::seconds limit, const StripSink& sink,
                              std::string* message) {
@@ -357,52 +375,29 @@ bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, dou
     dpiX_ = dpiX;
     dpiY_ = dpiY;
   }
-  const std::string where = file + ": page " + std::to_string(page);
-  // The child renders; the interpreter here keeps the document open and never sees a page.
-  const auto render = [&](std::span<uint8_t> memory, const StripChannel& channel) {
-    const StripSink send = [&](const uint8_t*, size_t stride, const RECTL& area) {
-      return channel.Send(area, stride);
-    };
-    Render r(region, stripBytes, send, memory);
-    render_ = &r;
-    out_.clear();
-    err_.clear();
-    int exitCode = 0;
-    const int code = gsapi_run_string(instance_, (std::to_string(page) + " pdfgetpage pdfshowpage").c_str(), 0,
-                                      &exitCode);
-    const std::string said = Message(err_ + out_);
-    if (r.sinkFailed) return ChildRender{false, {}};
-    if (code < 0 || !r.started) {
-      return ChildRender{false, where + " cannot be rendered" + (said.empty() ? "" : " (" + said + ")")};
-    }
-    // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
-    // the last strip is complete all the same.
-    if (!gdi::IsEmpty(r.pending) && !r.Deliver(r.pending)) return ChildRender{false, {}};
-    return ChildRender{true, said.empty() ? "" : where + " may be incomplete: " + said};
-  };
   const auto take = [&](std::span<const uint8_t> memory, const RECTL& area, size_t stride) {
     const size_t lines = static_cast<size_t>(area.bottom - area.top);
     if (area.left < 0 || area.right < area.left || stride * lines > memory.size()) return false;
     return sink(memory.data() + area.left, stride, area);
   };
-  // Strips of at most `stripBytes`, or one line, however wide the page.
+  // Strips of at most `stripBytes`, or of one line however wide the page.
   const size_t memoryBytes = stripBytes + (size_t{1} << 24);
-  PageResult result = RenderPageInChild(memoryBytes, limit, render, take);
+  const PageResult result = pages_.Render({page, region, stripBytes}, memoryBytes, limit, take);
+  const std::string where = file + ": page " + std::to_string(page);
+  const std::string& said = result.message;
   switch (result.outcome) {
     case PageOutcome::kRendered:
-      *message = std::move(result.message);
+      if (!said.empty()) *message = where + " may be incomplete: " + said;
       return true;
     case PageOutcome::kFailed:
-      *message = std::move(result.message);
+    case PageOutcome::kCrashed:
+      *message = where + " cannot be rendered" + (said.empty() ? "" : " (" + said + ")");
       return false;
     case PageOutcome::kSinkFailed:
       return false;  // the sink said why
     case PageOutcome::kTimedOut:
       *message = where + " was stopped: it took longer than the time limit of " + std::to_string(limit.count()) +
                  " s a page (MARVO_PAGE_TIME_LIMIT)";
-      return false;
-    case PageOutcome::kCrashed:
-      *message = where + " cannot be rendered (" + result.message + ")";
       return false;
   }
   return false;

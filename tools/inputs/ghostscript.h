@@ -2,9 +2,9 @@
 // The process's Ghostscript interpreter: it reads PDF documents and renders their pages in grey
 // through its display device, a rectangle at a time, into memory we hand it. Ghostscript runs one
 // interpreter per process, so every document shares this one; it keeps the last document it read
-// open, so that printing a document's pages one after another reads the file once. Each page is
-// rendered by a child process forked from it, which starts from the open document and takes the
-// page's memory with it when it ends.
+// open, so that printing a document's pages one after another reads the file once. Pages are
+// rendered by a child process forked from it with the document open (see page_process.h), so that
+// a page can be stopped at a time limit.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gdi/ddi.h"
+#include "tools/inputs/page_process.h"
 
 namespace marvo::inputs {
 
@@ -40,7 +41,9 @@ class Ghostscript {
 
  private:
   struct Render;
-  Ghostscript() = default;
+  Ghostscript() : pages_([this](const PageRequest& request, std::span<uint8_t> memory,
+                                 const StripChannel& channel) { return RenderInChild(request, memory, channel); }) {}
+  ChildRender RenderInChild(const PageRequest& request, std::span<uint8_t> memory, const StripChannel& channel);
   bool Start(std::string* error);
   void Stop();
   bool Run(const std::string& code, std::string* error);
@@ -54,6 +57,7 @@ class Ghostscript {
   std::string out_, err_;  // what the interpreter printed during the current run
   SIZEL pageSize_{0, 0};
   Render* render_ = nullptr;  // the page being rendered, in the child process that renders it
+  PageProcess pages_;         // the child process that renders pages, while one runs
 };
 
 }  // namespace marvo::inputs

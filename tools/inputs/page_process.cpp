@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace marvo::inputs {
 
 namespace {
 
-// Packets from the child: a strip is ready, or the page is done (followed by its message).
+// Packets on the line. Parent to child: a page to render, or one byte saying go on after a strip.
+// Child to parent: a strip is ready, or the page is done (followed by its message).
 struct Packet {
   enum Kind : uint32_t { kStrip = 1, kDone = 2 } kind;
   uint32_t ok;
@@ -24,40 +26,6 @@ struct Packet {
   uint64_t stride;
 };
 constexpr size_t kMostMessageBytes = 8192;
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-class SharedMemory {
- public:
-  explicit SharedMemory(size_t bytes)
-      : bytes_(bytes),
-        data_(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
-  ~SharedMemory() {
-    if (data_ != MAP_FAILED) ::munmap(data_, bytes_);
-  }
-  SharedMemory(const SharedMemory&) = delete;
-  SharedMemory& operator=(const SharedMemory&) = delete;
-  bool Valid() const { return data_ != MAP_FAILED; }
-  std::span<uint8_t> Span() const { return {static_cast<uint8_t*>(data_), bytes_}; }
-
- private:
-  size_t bytes_;
-  void* data_;
-};
 
 bool SendAll(int fd, const void* data, size_t size) {
   ssize_t sent;
@@ -73,20 +41,7 @@ ssize_t Receive(int fd, void* data, size_t size) {
   return got;
 }
 
-[[noreturn]] void RunChild(int fd, std::span<uint8_t> memory, const RenderInChild& render) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the job that asked for the page
-  if (::getppid() == 1) ::_exit(1);
-  const ChildRender result = render(memory, StripChannel(fd));
-  std::vector<uint8_t> packet(sizeof(Packet));
-  const Packet done{Packet::kDone, result.ok ? 1u : 0u, {}, 0};
-  std::memcpy(packet.data(), &done, sizeof done);
-  const size_t length = std::min(result.message.size(), kMostMessageBytes);
-  packet.insert(packet.end(), result.message.begin(), result.message.begin() + static_cast<ptrdiff_t>(length));
-  SendAll(fd, packet.data(), packet.size());
-  ::_exit(0);  // nothing of the parent's (its files, its threads' state) is the child's to clean up
-}
-
-// Waits for the child to end; a description of how it ended when it did not end normally.
+// Waits for a child to end; how it ended when that was not normally.
 std::string Reap(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -97,7 +52,46 @@ std::string Reap(pid_t child) {
   return {};
 }
 
+// Serves pages until the parent closes the line (or dies); ends after a page that failed, since
+// the interpreter's state after an error is not worth trusting.
+[[noreturn]] void Serve(int fd, std::span<uint8_t> memory, const RenderInChild& render) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the job that asked for the pages
+  if (::getppid() == 1) ::_exit(1);
+  PageRequest request;
+  while (Receive(fd, &request, sizeof request) == static_cast<ssize_t>(sizeof request)) {
+    const ChildRender result = render(request, memory, StripChannel(fd));
+    std::vector<uint8_t> packet(sizeof(Packet));
+    const Packet done{Packet::kDone, result.ok ? 1u : 0u, {}, 0};
+    std::memcpy(packet.data(), &done, sizeof done);
+    const size_t length = std::min(result.message.size(), kMostMessageBytes);
+    packet.insert(packet.end(), result.message.begin(), result.message.begin() + static_cast<ptrdiff_t>(length));
+    if (!SendAll(fd, packet.data(), packet.size()) || !result.ok) break;
+  }
+  ::_exit(0);  // nothing of the parent's (its files, its threads' state) is the child's to clean up
+}
+
 }  // namespace
+
+struct PageProcess::Child {
+  pid_t pid = -1;
+  int line = -1;
+  std::span<uint8_t> memory;
+
+  ~Child() {
+    if (line >= 0) ::close(line);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      Reap(pid);
+    }
+    if (!memory.empty()) ::munmap(memory.data(), memory.size());
+  }
+  // Reaps a child that ended by itself: how it ended.
+  std::string Ended() {
+    std::string how = Reap(pid);
+    pid = -1;
+    return how.empty() ? "the renderer ended before the page was done" : how;
+  }
+};
 
 bool StripChannel::Send(const RECTL& area, size_t stride) const {
   const Packet strip{Packet::kStrip, 1, area, stride};
@@ -105,58 +99,78 @@ bool StripChannel::Send(const RECTL& area, size_t stride) const {
   return SendAll(fd_, &strip, sizeof strip) && Receive(fd_, &go, 1) == 1 && go == 1;
 }
 
-PageResult RenderPageInChild(size_t memoryBytes, std::chrono::milliseconds limit, const RenderInChild& render,
-                             const TakeStrip& take) {
-  const auto failed = [](std::string why) {
-    return PageResult{PageOutcome::kFailed, "cannot start the renderer: " + why};
-  };
-  SharedMemory memory(memoryBytes);
-  if (!memory.Valid()) return failed(std::strerror(errno));
+PageProcess::PageProcess(RenderInChild render) : render_(std::move(render)) {}
+
+PageProcess::~PageProcess() { Stop(); }
+
+void PageProcess::Stop() { child_.reset(); }
+
+bool PageProcess::Start(size_t memoryBytes, std::string* why) {
+  auto child = std::make_unique<Child>();
+  void* memory = ::mmap(nullptr, memoryBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (memory == MAP_FAILED) return (*why = std::strerror(errno), false);
+  child->memory = {static_cast<uint8_t*>(memory), memoryBytes};
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return failed(std::strerror(errno));
-  Fd parentEnd(ends[0]), childEnd(ends[1]);
-  const pid_t child = ::fork();
-  if (child < 0) return failed(std::strerror(errno));
-  if (child == 0) {
-    parentEnd.Reset();
-    RunChild(childEnd.Get(), memory.Span(), render);
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return (*why = std::strerror(errno), false);
+  child->line = ends[0];
+  child->pid = ::fork();
+  if (child->pid < 0) {
+    ::close(ends[1]);
+    return (*why = std::strerror(errno), false);
   }
-  childEnd.Reset();
+  if (child->pid == 0) {
+    ::close(ends[0]);
+    Serve(ends[1], child->memory, render_);
+  }
+  ::close(ends[1]);
+  child_ = std::move(child);
+  return true;
+}
+
+PageResult PageProcess::Render(const PageRequest& request, size_t memoryBytes, std::chrono::milliseconds limit,
+                               const TakeStrip& take) {
+  if (child_ && child_->memory.size() < memoryBytes) Stop();
+  std::string why;
+  if (!child_ && !Start(memoryBytes, &why)) return {PageOutcome::kFailed, "cannot start the renderer: " + why};
+  // A failed send means the child is gone: the answer's read says how.
+  SendAll(child_->line, &request, sizeof request);
 
   auto left = limit;
   std::vector<uint8_t> packet(sizeof(Packet) + kMostMessageBytes);
   for (;;) {
-    pollfd wait{parentEnd.Get(), POLLIN, 0};
+    pollfd wait{child_->line, POLLIN, 0};
     const auto start = std::chrono::steady_clock::now();
     const int ready = ::poll(&wait, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
     left -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      ::kill(child, SIGKILL);
-      Reap(child);
+      Stop();
       return {PageOutcome::kTimedOut, {}};
     }
-    const ssize_t got = ready < 0 ? -1 : Receive(parentEnd.Get(), packet.data(), packet.size());
+    const ssize_t got = ready < 0 ? -1 : Receive(child_->line, packet.data(), packet.size());
     Packet header{};
     if (got >= static_cast<ssize_t>(sizeof header)) std::memcpy(&header, packet.data(), sizeof header);
     if (got >= static_cast<ssize_t>(sizeof header) && header.kind == Packet::kStrip) {
-      const bool taken = take(memory.Span(), header.area, header.stride);
-      const uint8_t go = taken ? 1 : 0;
-      if (taken && SendAll(parentEnd.Get(), &go, 1)) continue;
-      ::kill(child, SIGKILL);
-      Reap(child);
-      if (!taken) return {PageOutcome::kSinkFailed, {}};
-      return {PageOutcome::kCrashed, "the renderer ended before the page was done"};
+      const bool taken = take(child_->memory, header.area, header.stride);
+      const uint8_t go = 1;
+      if (taken && SendAll(child_->line, &go, 1)) continue;
+      if (!taken) {
+        Stop();
+        return {PageOutcome::kSinkFailed, {}};
+      }
+    } else if (got >= static_cast<ssize_t>(sizeof header) && header.kind == Packet::kDone) {
+      PageResult result{header.ok ? PageOutcome::kRendered : PageOutcome::kFailed,
+                        std::string(packet.begin() + sizeof header, packet.begin() + got)};
+      if (!header.ok) Stop();  // it ends after a failed page
+      return result;
     }
-    if (got >= static_cast<ssize_t>(sizeof header) && header.kind == Packet::kDone) {
-      std::string message(packet.begin() + sizeof header, packet.begin() + got);
-      if (std::string ended = Reap(child); !ended.empty()) return {PageOutcome::kCrashed, ended};
-      return {header.ok ? PageOutcome::kRendered : PageOutcome::kFailed, std::move(message)};
-    }
-    // The line closed (or carried nonsense) before the page was done: the child died.
-    ::kill(child, SIGKILL);
-    const std::string ended = Reap(child);
-    return {PageOutcome::kCrashed, ended.empty() ? "the renderer ended before the page was done" : ended};
+    // The line closed (the child died) or carried nonsense before the page was done.
+    ::close(child_->line);
+    child_->line = -1;
+    if (got != 0) ::kill(child_->pid, SIGKILL);
+    PageResult crashed{PageOutcome::kCrashed, child_->Ended()};
+    Stop();
+    return crashed;
   }
 }
 

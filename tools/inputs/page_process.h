@@ -1,19 +1,29 @@
 #pragma once
-// A page rendered in a child process of its own. The interpreter cannot be interrupted while it
-// runs a page, so a page that never ends would hold the job for ever; in a child it is stopped
-// when it spends longer than its time limit, and whatever the page made the interpreter allocate
-// goes away with the child, so the document's length does not grow the memory of the process.
+// Pages rendered in a child process. The interpreter cannot be interrupted while it runs a page,
+// so a page that never ends would hold the job for ever; in a child it is stopped when it spends
+// longer than its time limit. The child is forked from the process as it stands (the document
+// open, the resolution set) and renders one page after another, keeping the interpreter's caches
+// from page to page; after a page fails or is stopped, the next page starts a fresh child.
 //
 // The child renders strips into memory shared with the parent; the parent hands each finished
-// strip to its sink and tells the child to go on (or to stop, when the sink failed).
+// strip to its sink and tells the child to go on, or stops it when the sink failed.
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "platform/gdi/ddi.h"
 
 namespace marvo::inputs {
+
+struct PageRequest {
+  int32_t page = 0;
+  RECTL region{};
+  uint64_t stripBytes = 0;
+};
 
 // The child's line to the parent.
 class StripChannel {
@@ -32,8 +42,9 @@ struct ChildRender {
   std::string message;  // why it failed, or what the interpreter warned of
 };
 
-// Runs in the child: renders into `memory`, sending each strip through the channel.
-using RenderInChild = std::function<ChildRender(std::span<uint8_t> memory, const StripChannel& channel)>;
+// Runs in the child for each page: renders into `memory`, sending each strip through the channel.
+using RenderInChild =
+    std::function<ChildRender(const PageRequest& request, std::span<uint8_t> memory, const StripChannel& channel)>;
 // Runs in the parent for each strip the child sent; false stops the child.
 using TakeStrip = std::function<bool(std::span<const uint8_t> memory, const RECTL& area, size_t stride)>;
 
@@ -44,10 +55,27 @@ struct PageResult {
   std::string message;  // the child's message (kRendered, kFailed) or how it ended (kCrashed)
 };
 
-// Forks a child that runs `render` with `memoryBytes` of shared memory, and serves its strips to
-// `take` until it ends or has rendered for longer than `limit` (the time `take` spends is not
-// counted), when it is killed.
-PageResult RenderPageInChild(size_t memoryBytes, std::chrono::milliseconds limit, const RenderInChild& render,
-                             const TakeStrip& take);
+class PageProcess {
+ public:
+  explicit PageProcess(RenderInChild render);
+  ~PageProcess();
+  PageProcess(const PageProcess&) = delete;
+  PageProcess& operator=(const PageProcess&) = delete;
+
+  // Renders a page in the child (started when none runs), with `memoryBytes` of shared memory,
+  // serving its strips to `take` until the page is done or has rendered for longer than `limit`
+  // (the time `take` spends is not counted), when the child is killed.
+  PageResult Render(const PageRequest& request, size_t memoryBytes, std::chrono::milliseconds limit,
+                    const TakeStrip& take);
+  // Ends the child; the next page forks a new one from the process as it stands then.
+  void Stop();
+
+ private:
+  struct Child;
+  bool Start(size_t memoryBytes, std::string* why);
+
+  RenderInChild render_;
+  std::unique_ptr<Child> child_;
+};
 
 }  // namespace marvo::inputs
