@@ -8,6 +8,9 @@
 #   basic-changed.png    after typing 3 copies and ticking Collate (Apply enabled, "Untitled")
 #   about.png            the About dialog opened from the page's About button
 #   warning.png          the message box for saving under the factory default's name
+#   paper.png            the Paper page with A5 chosen (its feed edge turns to Long)
+#   custom-paper.png     the custom paper dialog after saving a custom paper
+#   paper-custom.png     the Paper page with that custom paper chosen
 #   layout.png           the Layout page as it opens
 #   layout-4up.png       after choosing 4 pages, a dashed border and Negative (the preview follows)
 #   stamp.png            the Stamp page with the "Confidential" watermark chosen
@@ -75,10 +78,30 @@ sleep 0.5
 # sheet gives it the keyboard again.
 click "$sheet" 20 400
 
-# The Layout page (ui/layout/layout_layout.cpp); a drop-down list is chosen from with the keys.
-click "$sheet" 118 27                       # its tab
-shoot "Printing Preferences" layout.png
+# A drop-down list is chosen from with the keys.
 choose() { click "$sheet" "$1" "$2"; for ((i = 0; i < $3; ++i)); do xdotool key Down; done; xdotool key Return; sleep 0.5; }
+
+# The Paper page (ui/paper/paper_layout.cpp) and its custom paper dialog.
+click "$sheet" 118 27                       # its tab
+choose 90 95 2                              # size: A5
+shoot "Printing Preferences" paper.png
+click "$sheet" 64 142                       # Self-defining
+dialog=$(timeout 20 xdotool search --sync --name "^Custom paper$" | tail -1)
+click "$dialog" 90 40                       # the name
+xdotool key ctrl+a
+xdotool type "Index card"
+click "$dialog" 100 86                      # the width
+xdotool key ctrl+a
+xdotool type 1270
+click "$dialog" 240 37                      # Save
+shoot "^Custom paper$" custom-paper.png
+click "$dialog" 240 128                     # OK
+shoot "Printing Preferences" paper-custom.png
+
+# The Layout page (ui/layout/layout_layout.cpp).
+click "$sheet" 20 400
+click "$sheet" 193 27                       # its tab
+shoot "Printing Preferences" layout.png
 choose 90 95 2                              # pages per sheet: 4 pages
 choose 90 134 2                             # border: broken line
 click "$sheet" 235 274                      # Negative: the border goes
@@ -86,7 +109,7 @@ shoot "Printing Preferences" layout-4up.png
 
 # The Stamp page (ui/stamp/stamp_layout.cpp).
 click "$sheet" 20 400
-click "$sheet" 193 27                       # its tab
+click "$sheet" 268 27                       # its tab
 click "$sheet" 60 140                       # the third text watermark: Confidential
 shoot "Printing Preferences" stamp.png
 click "$sheet" 175 130                      # Edit
