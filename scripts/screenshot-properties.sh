@@ -15,6 +15,8 @@
 #   layout-4up.png       after choosing 4 pages, a dashed border and Negative (the preview follows)
 #   stamp.png            the Stamp page with the "Confidential" watermark chosen
 #   editor.png           the watermark editor opened on it
+#   file-open.png        the file chooser of the Stamp page's bitmap watermark (Specify)
+#   stamp-bitmap.png     the Stamp page with the bitmap chosen there
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,7 +35,12 @@ list="$MARVO_ROOT/ProgramData/Olvane/Marvo/Marvowm.dat"
 mkdir -p "$(dirname "$list")"
 printf '[Watermarks]\nNumberOfItems=3\n[Item1]\nName=Watermark\nWatermark=|0|Watermark|25|Arial|72|0|0|0|0|3|45\n[Item2]\nName=Confidential\nWatermark=|0|Confidential|25|Arial|72|0|0|0|0|3|45\n' >"$list"
 
-timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" <<'SESSION'
+# A bitmap in the user's documents, where the file chooser opens.
+documents="$MARVO_ROOT/Users/Default/Documents"
+mkdir -p "$documents"
+convert -size 120x60 gradient:black-white -type TrueColor "BMP3:$documents/Logo.bmp"
+
+timeout 150 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" <<'SESSION'
 set -euo pipefail
 build=$1 out=$2
 "$build/bin/marvo" properties --out "$MARVO_ROOT/out.bin" &
@@ -116,6 +123,16 @@ click "$sheet" 175 130                      # Edit
 shoot "Editing a watermark" editor.png
 xdotool key Escape
 sleep 0.5
+
+click "$sheet" 20 400
+click "$sheet" 135 63                       # Bitmap
+click "$sheet" 139 216                      # Specify
+shoot "^Open$" file-open.png
+xdotool key ctrl+l
+xdotool type "$MARVO_ROOT/Users/Default/Documents/Logo.bmp"
+xdotool key Return
+sleep 1
+shoot "Printing Preferences" stamp-bitmap.png
 
 click "$sheet" 20 400
 xdotool key Escape
