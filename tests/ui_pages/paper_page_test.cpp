@@ -318,6 +318,7 @@ TEST_F(PaperPage, APaperThePrinterRefusesIsNotListed) {
   });
   ASSERT_EQ(front.boxes.size(), 1u);
   EXPECT_EQ(front.boxes[0].icon, dialog::Icon::Error);
+  EXPECT_EQ(front.boxes[0].text, u"The custom paper could not be saved: access is denied (error 5).");
   EXPECT_EQ(Record().dm.dmPaperSize, 9);
 }
 

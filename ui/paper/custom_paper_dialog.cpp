@@ -167,7 +167,7 @@ class CustomPaperDialog : public dialog::DialogLogic {
   void Refused(Dialog& d, std::u16string_view what) {
     const uint32_t error = GetLastError();
     d.MessageBox({UiText(u"PAPER_CUSTOM_CAPTION"),
-                  std::u16string(what) + Utf8ToUtf16(ErrorText(error)), dialog::Buttons::Ok, dialog::Icon::Error});
+                  std::u16string(what) + Utf8ToUtf16(ErrorText(error)) + u".", dialog::Buttons::Ok, dialog::Icon::Error});
   }
 
   void Save(Dialog& d) {

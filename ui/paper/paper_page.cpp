@@ -1,5 +1,6 @@
 #include "ui/paper/paper_page.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
