@@ -41,8 +41,13 @@ class Ghostscript {
 
  private:
   struct Render;
-  Ghostscript() : pages_([this](const PageRequest& request, std::span<uint8_t> memory,
-                                 const StripChannel& channel) { return RenderInChild(request, memory, channel); }) {}
+  Ghostscript()
+      : pages_([this](const PageRequest& request, std::span<uint8_t> memory,
+                      const StripChannel& channel) { return RenderInChild(request, memory, channel); },
+               kPagesPerChild) {}
+  // Pages (or bands of pages) a render child takes before a fresh one starts: enough that starting
+  // one costs nothing measurable, few enough that what the interpreter keeps stays small.
+  static constexpr int kPagesPerChild = 100;
   ChildRender RenderInChild(const PageRequest& request, std::span<uint8_t> memory, const StripChannel& channel);
   bool Start(std::string* error);
   void Stop();

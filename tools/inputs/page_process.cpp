@@ -75,6 +75,7 @@ std::string Reap(pid_t child) {
 struct PageProcess::Child {
   pid_t pid = -1;
   int line = -1;
+  int pages = 0;  // asked for so far
   std::span<uint8_t> memory;
 
   ~Child() {
@@ -99,7 +100,8 @@ bool StripChannel::Send(const RECTL& area, size_t stride) const {
   return SendAll(fd_, &strip, sizeof strip) && Receive(fd_, &go, 1) == 1 && go == 1;
 }
 
-PageProcess::PageProcess(RenderInChild render) : render_(std::move(render)) {}
+PageProcess::PageProcess(RenderInChild render, int pagesPerChild)
+    : render_(std::move(render)), pagesPerChild_(pagesPerChild) {}
 
 PageProcess::~PageProcess() { Stop(); }
 
@@ -161,7 +163,7 @@ PageResult PageProcess::Render(const PageRequest& request, size_t memoryBytes, s
     } else if (got >= static_cast<ssize_t>(sizeof header) && header.kind == Packet::kDone) {
       PageResult result{header.ok ? PageOutcome::kRendered : PageOutcome::kFailed,
                         std::string(packet.begin() + sizeof header, packet.begin() + got)};
-      if (!header.ok) Stop();  // it ends after a failed page
+      if (!header.ok || ++child_->pages >= pagesPerChild_) Stop();  // the child ends after a failed page too
       return result;
     }
     // The line closed (the child died) or carried nonsense before the page was done.

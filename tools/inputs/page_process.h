@@ -3,7 +3,9 @@
 // so a page that never ends would hold the job for ever; in a child it is stopped when it spends
 // longer than its time limit. The child is forked from the process as it stands (the document
 // open, the resolution set) and renders one page after another, keeping the interpreter's caches
-// from page to page; after a page fails or is stopped, the next page starts a fresh child.
+// from page to page; after a page fails or is stopped, and after a number of pages (what the
+// interpreter keeps from page to page grows slowly with the document), the next page starts a
+// fresh child, so that memory is bounded whatever the document's length.
 //
 // The child renders strips into memory shared with the parent; the parent hands each finished
 // strip to its sink and tells the child to go on, or stops it when the sink failed.
@@ -57,7 +59,8 @@ struct PageResult {
 
 class PageProcess {
  public:
-  explicit PageProcess(RenderInChild render);
+  // A child renders at most `pagesPerChild` pages.
+  PageProcess(RenderInChild render, int pagesPerChild);
   ~PageProcess();
   PageProcess(const PageProcess&) = delete;
   PageProcess& operator=(const PageProcess&) = delete;
@@ -75,6 +78,7 @@ class PageProcess {
   bool Start(size_t memoryBytes, std::string* why);
 
   RenderInChild render_;
+  int pagesPerChild_;
   std::unique_ptr<Child> child_;
 };
 
