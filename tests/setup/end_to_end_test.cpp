@@ -52,11 +52,9 @@ TEST_F(EndToEndTest, InstallPrintUninstallAndRestartLeaveNothingBehind) {
   const auto setup = RunSetup(test::kInstallScript + "click 1056\n");
   ASSERT_EQ(setup.exitCode, 1) << setup.err << setup.out;
   EXPECT_NE(setup.out.find("{\"closed\":{\"dialog\":186"), std::string::npos) << setup.out;
-  for (Deliverable d : {Deliverable::Marvodr, Deliverable::Marvopi, Deliverable::Marvoui, Deliverable::Marvorc,
-                        Deliverable::Marvolm, Deliverable::Marvopro, Deliverable::Marvosm, Deliverable::MarvoRelay,
-                        Deliverable::Marvouis, Deliverable::Firmware, Deliverable::MarvouiTexts, Deliverable::MarvouiHelp,
-                        Deliverable::UnSetupTexts}) {
-    for (const fs::path& place : install::InstalledFiles(d)) EXPECT_TRUE(fs::exists(place)) << place;
+  // Every deliverable in every place the layout gives it (the installer and the launcher have none).
+  for (int d = static_cast<int>(Deliverable::Marvodr); d <= static_cast<int>(Deliverable::UnSetupTexts); ++d) {
+    for (const fs::path& place : install::InstalledFiles(static_cast<Deliverable>(d))) EXPECT_TRUE(fs::exists(place)) << place;
   }
   // The driver's files were in the driver directory's root only for the registration.
   EXPECT_FALSE(fs::exists(KnownFolder(Folder::PrinterDriver) / "libMarvodr.so"));
