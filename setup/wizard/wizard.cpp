@@ -345,7 +345,7 @@ intptr_t Install(Run& run) {
 }  // namespace
 
 int RunWizard(Medium medium, const WizardServices& services) {
-  const bool rightToLeft = medium.language == "Arabic";
+  const bool rightToLeft = languages::IsRightToLeft(medium.language);
   Run run{std::move(medium), services, {}, rightToLeft};
   intptr_t step = kToType;
   while (true) {
