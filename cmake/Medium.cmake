@@ -31,7 +31,7 @@ foreach(language English German)
   set(folder ${MARVO_MEDIUM_DIR}/${language})
   list(APPEND copy_languages
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/SMData ${folder}/Adobe ${folder}/Document
-    COMMAND $<TARGET_FILE:write_medium_files> ${folder}
+    COMMAND $<TARGET_FILE:write_medium_files> ${folder} ${medium_source}/guides/${language}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/share/Marvoui-help ${folder}/UIData/Marvoui-help
     # The status monitor's text table and pictures, as it draws them at build time.
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${MARVO_SMDATA_DIR} ${folder}/SMData

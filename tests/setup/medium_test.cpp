@@ -8,6 +8,7 @@
 #include "common/language_table.h"
 #include "setup/medium.h"
 #include "statusmon/model/sm_texts.h"
+#include "printer_sim/sim_process.h"
 #include "support/run_program.h"
 
 namespace marvo {
@@ -31,8 +32,12 @@ TEST(MediumTest, EveryDeliverableIsOnTheMediumInEveryLanguage) {
     EXPECT_TRUE(fs::exists(medium.LanguageFolder() / install::kSetupTextsFile));
     EXPECT_TRUE(fs::exists(medium.LanguageFolder() / install::kAgreementFile));
     EXPECT_TRUE(fs::exists(medium.LanguageFolder() / install::kUnSetupData / install::kUninstallIcon));
-    for (std::string_view folder : {install::kDocumentFolder, install::kAdobeFolder}) {
-      EXPECT_TRUE(fs::is_directory(medium.LanguageFolder() / folder)) << folder;
+    EXPECT_TRUE(fs::is_directory(medium.LanguageFolder() / install::kAdobeFolder));
+    // The included-documents page opens the guides.
+    for (const char* guide : {"QuickSetupGuide.pdf", "UserGuide.pdf"}) {
+      const fs::path pdf = medium.LanguageFolder() / install::kDocumentFolder / guide;
+      EXPECT_GT(fs::exists(pdf) ? fs::file_size(pdf) : 0, 1000u) << pdf;
+      EXPECT_EQ(test::FileText(pdf).substr(0, 5), "%PDF-") << pdf;
     }
     // The status monitor finds its skin beside its text table.
     for (const auto& bitmap : statusmon::BitmapDefaults()) {
