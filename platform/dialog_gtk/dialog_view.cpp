@@ -76,6 +76,8 @@ Gtk::Widget* DialogView::Make(const Control& c) {
       label->set_xalign(0);
       label->set_yalign(0);
       label->set_wrap(true);
+      // The lines of a wrapped text start at the reading side: the right in a right-to-left layout.
+      if (RightToLeft()) label->set_justify(Gtk::Justification::RIGHT);
       return label;
     }
     case ControlKind::Group: {
