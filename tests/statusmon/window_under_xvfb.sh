@@ -27,7 +27,8 @@ printf '[Job Information]\nTestFlag=1\n[Auto Test]\nErrorStatus=125\nValueCode=0
 
 "$bin/Marvosm" 2>"$root/err" & monitor=$!
 window=
-for _ in $(seq 100); do
+# A loaded machine (the whole suite on two cores) may take a while to start a GTK program.
+for _ in $(seq 300); do
   window=$(xdotool search --onlyvisible --name '^Marvo Status Monitor$' 2>/dev/null | head -1) && [ -n "$window" ] && break
   sleep 0.1
 done
