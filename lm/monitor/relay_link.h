@@ -4,8 +4,8 @@
 //
 // Without a relay (nothing serves the pipe: no desktop session started one) the exchange file is
 // still where `marvo status` and `marvo continue` meet the monitor, so its keys are then read and
-// written directly; when even that fails, the monitor says so once a job on stderr, since the
-// printer's status and its waits then show nowhere.
+// written directly, in the shared folder the printer's set-up made; when even that fails, the
+// monitor says so once a job on stderr, since the printer's status and its waits then show nowhere.
 #include "lm/monitor/status_link.h"
 #include "lm/pipe/relay_client.h"
 

@@ -266,6 +266,7 @@ TEST_F(Despooler, APaperOutAtPageTwoIsReportedAndPrintingResumesWhenCleared) {
 // itself, so the turn-over shows in marvo status and marvo continue lets the job go on.
 TEST_F(Despooler, WithoutARelayTheTurnOverStillShowsAndContinueWorks) {
   relay_.reset();
+  ASSERT_TRUE(ex::EnsureFolders());  // the shared folder, as the printer's set-up makes it
   StartPrinter();
   const uint32_t id = SpoolJob(kPrinter, u"Duplex", MakeJob(3, true).stream);
   auto done = Despool(id);

@@ -5,9 +5,11 @@
 // whose job waits: this one's and that of the CUPS print service, whose shared folder every user
 // may write. With no job waiting anywhere nothing is written and the command fails, since nothing
 // would go on.
+#include <filesystem>
 #include <iostream>
 
 #include "base/error_text.h"
+#include "base/file_io.h"
 #include "command.h"
 #include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
@@ -33,6 +35,14 @@ int Run() {
   bool waiting = false;
   for (ex::FileAccess* access : {&own, &service}) {
     if (access == &service && service.File() == own.File()) continue;
+    // Anyone may put something in the shared folder: say what is there instead of "nothing waits".
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(access->File(), ec))) {
+      if (const auto failure = CheckRegularFile(access->File(), FileOrigin::Shared)) {
+        failed = Fail(access->File().string() + ": " + failure->reason);
+        continue;
+      }
+    }
     const auto wait = Wait(*access);
     if (!wait) continue;
     waiting = true;
@@ -42,7 +52,7 @@ int Run() {
       failed = Fail("cannot write " + access->File().string() + ": " + LastErrorText());
     }
   }
-  if (!waiting) {
+  if (!waiting && !failed) {
     return Fail("no job waits for GO (for turned pages or after a paper mismatch); marvo status shows the printer");
   }
   return failed;
