@@ -1,6 +1,7 @@
 #include "base/error_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 
 #include "base/last_error.h"
@@ -84,7 +85,17 @@ std::string_view ErrorWords(uint32_t code) {
   return it != kWords.end() && it->code == code ? it->words : "the operation failed";
 }
 
-std::string ErrorText(uint32_t code) { return std::string(ErrorWords(code)) + " (error " + std::to_string(code) + ")"; }
+namespace {
+std::atomic<bool> g_showNumbers{true};
+}  // namespace
+
+void ShowErrorNumbers(bool shown) { g_showNumbers = shown; }
+
+std::string ErrorText(uint32_t code) {
+  std::string text(ErrorWords(code));
+  if (g_showNumbers) text += " (error " + std::to_string(code) + ")";
+  return text;
+}
 
 std::string LastErrorText() { return ErrorText(GetLastError()); }
 

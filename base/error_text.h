@@ -12,7 +12,11 @@ namespace marvo {
 // "the operation failed"; ERROR_SUCCESS reads "no reason was given" (a failure that set no error).
 std::string_view ErrorWords(uint32_t code);
 // The words with the code, for messages that may be reported back: "access is denied (error 5)".
+// Without the code ("access is denied") in a program that turned the numbers off.
 std::string ErrorText(uint32_t code);
+// Whether ErrorText shows the code, for the whole process; on until a program turns it off (the
+// marvo command shows the numbers only with --verbose: to most people they say nothing).
+void ShowErrorNumbers(bool shown);
 // ErrorText of the thread's last error.
 std::string LastErrorText();
 

@@ -43,6 +43,9 @@ std::string ReadLine(const fs::path& file) {
 
 UsbPrinter Describe(const std::string& vid, const std::string& pid, const std::string& serial, bool dot4) {
   UsbPrinter p;
+  p.vendorId = static_cast<uint16_t>(std::strtoul(vid.c_str(), nullptr, 16));
+  p.productId = static_cast<uint16_t>(std::strtoul(pid.c_str(), nullptr, 16));
+  p.serial = serial;
   p.instanceId = "USB\\VID_" + vid + "&PID_" + pid + "\\" + serial;
   const std::string stack = dot4 ? "dot4#" : "";
   p.interfacePath = "\\\\?\\usb#" + stack + "vid_" + Lower(vid) + "&pid_" + Lower(pid) + "#" + Lower(serial) + "#" +

@@ -24,6 +24,9 @@ struct UsbPrinter {
   std::string interfacePath;  // "\\?\usb#vid_04f9&pid_0042#c5j123456#{28d78fad-...}"
   std::optional<uint32_t> portNumber;  // the "Port Number" of its device parameters, when it has one
   std::string portTarget;     // where its data go, as a port target ("usb:/dev/usb/lp0", "sim:PATH")
+  uint16_t vendorId = 0;      // the ids of the instance id, as numbers
+  uint16_t productId = 0;
+  std::string serial;
 };
 
 // The printers present now: real ones in the order of their port numbers, then announced ones in

@@ -63,16 +63,19 @@ bool RegisterDriver() {
 }
 
 bool AddPrinter(std::u16string_view port) {
+  return AddNamedPrinter(kPrinterName, port) || GetLastError() == ERROR_PRINTER_ALREADY_EXISTS;
+}
+
+bool AddNamedPrinter(std::u16string_view name, std::u16string_view port) {
   spooler::PrinterInfo2 info;
-  info.printerName = kPrinterName;
+  info.printerName = name;
   info.driverName = kDriverName;
   info.portName = port;
   info.printProcessor = kProcessorName;
   info.datatype = u"RAW";
   info.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
   const HANDLE printer = spooler::AddPrinter(info);
-  if (!printer) return GetLastError() == ERROR_PRINTER_ALREADY_EXISTS;
-  return ClosePrinter(printer);
+  return printer && ClosePrinter(printer);
 }
 
 bool EnsureDefaultPrinter() {

@@ -34,6 +34,9 @@ bool RegisterProcessor();
 // when it was added or exists already (another process adding it at the same moment is as good);
 // false with the last error set.
 bool AddPrinter(std::u16string_view port);
+// Adds a printer of the driver named `name` on `port`, as AddPrinter does; false with the last error
+// set, ERROR_PRINTER_ALREADY_EXISTS when a printer of that name exists.
+bool AddNamedPrinter(std::u16string_view name, std::u16string_view port);
 // The printer of a fresh install: the driver and the printer on the simulator's port, each added
 // when missing. Needs a print administrator when something must be added.
 bool EnsureDefaultPrinter();

@@ -8,6 +8,7 @@
 #include "lm/monitor/direct_link.h"
 #include "lm/monitor/language_monitor.h"
 #include "lm/monitor/os_class.h"
+#include "lm/monitor/recording_link.h"
 #include "lm/monitor/relay_link.h"
 #include "lm/monitor/spooler_queue.h"
 #include "platform/spooler/registry.h"
@@ -19,8 +20,9 @@ constexpr uint32_t kDefaultEojTimeoutMs = 60000;
 
 LanguageMonitor& Monitor() {
   static SystemClock clock;
-  static DirectLink direct(install::FileToUse(install::Deliverable::Marvosm));
-  static RelayLink relay;
+  static DirectLink directRoute(install::FileToUse(install::Deliverable::Marvosm));
+  static RelayLink relayRoute;
+  static RecordingLink direct(directRoute), relay(relayRoute);
   static SpoolerQueue queue;
   static LanguageMonitor monitor({clock, direct, relay, queue, [](int) { return DetectOsClass(); }});
   return monitor;

@@ -85,6 +85,11 @@ std::optional<uint8_t> RelayClient::WriteKey(std::string_view section, std::stri
 
 int32_t RelayClient::ReadInt(std::string_view section, std::string_view key, int32_t defaultValue,
                              std::string_view file) {
+  return TryReadInt(section, key, defaultValue, file).value_or(0);
+}
+
+std::optional<int32_t> RelayClient::TryReadInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                               std::string_view file) {
   std::vector<uint8_t> data(read_int::kSize);
   PutFieldText(data, read_int::kSection, section);
   PutFieldText(data, read_int::kKey, key);
@@ -92,7 +97,7 @@ int32_t RelayClient::ReadInt(std::string_view section, std::string_view key, int
   PutFieldText(data, read_int::kFile, file);
   const Block body = MakeBlock(Kind::Body, 1, static_cast<uint32_t>(data.size()));
   const auto reply = Request(kReadInt, &body, data);
-  return reply ? le::I32(*reply, kValueAt) : 0;
+  return reply ? std::optional(le::I32(*reply, kValueAt)) : std::nullopt;
 }
 
 std::optional<std::string> RelayClient::ReadText(std::string_view section, std::string_view key,

@@ -28,6 +28,9 @@ class RelayClient {
                                   std::string_view file);
   // Request 17: the value read, the default for a missing key, 0 when the request was not delivered.
   int32_t ReadInt(std::string_view section, std::string_view key, int32_t defaultValue, std::string_view file);
+  // Request 17, nothing when the request was not delivered.
+  std::optional<int32_t> TryReadInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                    std::string_view file);
   // Request 18: the text read (at most size - 1 bytes), or nothing when not delivered.
   std::optional<std::string> ReadText(std::string_view section, std::string_view key, std::string_view defaultText,
                                       std::string_view file, int32_t size = 1024);

@@ -3,6 +3,7 @@
 // takes the output's name only when the document is complete. An output that is not a regular file
 // (a pipe to the next program, a terminal, a device node) is written in place as the data comes.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,7 +155,10 @@ uint32_t OpenSpoolFile(OpenDocument& document) {
   if (made) return ErrorOfErrno(made.value());
   document.dataFile = (folder / name).string();
   document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-  return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
+  if (document.fd < 0) return ErrorOfErrno(errno);
+  // Held while the job is written: a writer that dies lets go of it (SpoolWriterGone).
+  ::flock(document.fd, LOCK_EX | LOCK_NB);
+  return ERROR_SUCCESS;
 }
 
 // Opens where an output's data goes: the caller's descriptor, the output itself when it is not a
@@ -238,6 +242,15 @@ bool JobCancelled(HANDLE printer) {
     return ERROR_SUCCESS;
   });
   return cancelled;
+}
+
+bool SpoolWriterGone(const JobInfo& job) {
+  if (!(job.status & JOB_STATUS_SPOOLING) || job.spoolFile.empty()) return false;
+  const int fd = ::open(job.spoolFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
 }
 
 }  // namespace marvo::spooler

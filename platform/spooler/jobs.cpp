@@ -61,12 +61,13 @@ bool PackJobs(const std::vector<JobInfo>& jobs, uint32_t level, uint8_t* buffer,
 bool IsActive(uint32_t status) { return status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING); }
 
 // What a command makes of a job. Cancelling an idle job removes it; one that is being written or
-// printed is marked deleting and goes when its writer or printer lets go of it.
+// printed is marked deleting and goes when its writer or printer lets go of it. A job whose writer
+// has died goes at once: nobody is left to let go of it.
 uint32_t Control(sqlite::Database& db, const JobInfo& job, uint32_t command) {
   switch (command) {
     case JOB_CONTROL_CANCEL:
     case JOB_CONTROL_DELETE:
-      if (IsActive(job.status)) {
+      if (IsActive(job.status) && !SpoolWriterGone(job)) {
         SetJobStatus(db, job.id, job.status | JOB_STATUS_DELETING);
       } else {
         RemoveJob(db, job);

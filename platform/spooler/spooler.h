@@ -416,6 +416,10 @@ struct JobInfo {
 };
 std::optional<std::vector<JobInfo>> EnumJobs(HANDLE printer);
 std::optional<JobInfo> GetJob(HANDLE printer, uint32_t jobId);
+// True for a job still being spooled whose writer has ended without finishing it (killed, or
+// crashed): the writer holds a lock on the spool file while it writes, which its end lets go. A
+// job whose spool file this caller may not open reads as still being written.
+bool SpoolWriterGone(const JobInfo& job);
 // True when the document open on the handle belongs to a cancelled job (the engine's abort check
 // for jobs written through it); false without one.
 bool JobCancelled(HANDLE printer);

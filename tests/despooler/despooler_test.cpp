@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -243,7 +244,57 @@ TEST_F(Despooler, APaperOutAtPageTwoIsReportedAndPrintingResumesWhenCleared) {
   EXPECT_NE(sim_->Log().find("page-printed page=1"), std::string::npos);
   EXPECT_EQ(sim_->Log().find("page-printed page=2"), std::string::npos);
 
+  // Every view of the printer says so within a few seconds: the progress marvo print shows, marvo
+  // status and marvo printers.
+  EXPECT_TRUE(WaitFor([this] {
+    const auto now = Progress();
+    return !now.empty() && despooler::ProgressText(now.back()).find("Out of paper") != std::string::npos;
+  }, 5s)) << (Progress().empty() ? "" : despooler::ProgressText(Progress().back()));
+  const auto status = nlohmann::json::parse(RunProgram("marvo", {"status", "--json"}).out);
+  EXPECT_EQ(status.at("printerStatus").at("code"), 32) << status;
+  EXPECT_EQ(status.at("printerStatus").at("problem"), true) << status;
+  const auto printers = nlohmann::json::parse(RunProgram("marvo", {"printers", "--json"}).out);
+  EXPECT_NE(printers.at(0).at("state").get<std::string>().find("Out of paper"), std::string::npos) << printers;
+  EXPECT_EQ(RunProgram("marvo", {"continue"}).exitCode, 1) << "GO does not load paper";
+
   ClearFaultAndExpectPrinted(done, 3);
+  EXPECT_EQ(nlohmann::json::parse(RunProgram("marvo", {"status", "--json"}).out).at("printerStatus").at("problem"),
+            false);
+}
+
+// A job printed outside any desktop session, with no relay: the monitor keeps the exchange file
+// itself, so the turn-over shows in marvo status and marvo continue lets the job go on.
+TEST_F(Despooler, WithoutARelayTheTurnOverStillShowsAndContinueWorks) {
+  relay_.reset();
+  ASSERT_TRUE(ex::EnsureFolders());  // the shared folder, as the printer's set-up makes it
+  StartPrinter();
+  const uint32_t id = SpoolJob(kPrinter, u"Duplex", MakeJob(3, true).stream);
+  auto done = Despool(id);
+  ASSERT_TRUE(WaitFor([] {
+    const auto status = nlohmann::json::parse(RunProgram("marvo", {"status", "--json"}).out);
+    return !status.at("printerStatus").is_null() && status["printerStatus"].at("code") == 125;
+  })) << RunProgram("marvo", {"status"}).out;
+  EXPECT_NE(RunProgram("marvo", {"status"}).out.find("Manual duplex: put the printed sheets back"), std::string::npos);
+  EXPECT_EQ(done.wait_for(0s), std::future_status::timeout);
+
+  const auto result = RunProgram("marvo", {"continue"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(done.get(), Outcome::Printed) << why_;
+  EXPECT_TRUE(sim_->WaitForLog("job-end pages=3")) << sim_->Log();
+  EXPECT_EQ(RunProgram("marvo", {"continue"}).exitCode, 1) << "nothing waits any more";
+}
+
+// A printer added with marvo printer add prints on the device it was added on.
+TEST_F(Despooler, APrinterAddedOnADevicePrintsThere) {
+  StartPrinter();
+  const auto added = RunProgram("marvo", {"printer", "add", "Desk", "--device", sim_->Target()});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  const uint32_t id = SpoolJob(u"Desk", u"Memo", MakeJob(1, false).stream);
+  std::string why;
+  EXPECT_EQ(despooler::DespoolJob(u"Desk", id, {}, &why), Outcome::Printed) << why;
+  EXPECT_TRUE(sim_->WaitForLog("job-end pages=1")) << sim_->Log();
+  EXPECT_EQ(RunProgram("marvo", {"printer", "remove", "Desk"}).exitCode, 0);
 }
 
 TEST_F(Despooler, CancellingMidwayAbortsTheJobOnThePrinter) {
@@ -398,6 +449,29 @@ TEST_F(Despooler, APortThatReachesNoPrinterLeavesTheJobQueuedWithAnError) {
   EXPECT_EQ(despooler::DespoolQueue(kPrinter, {}, &why), Outcome::Printed) << why;
   EXPECT_TRUE(sim_->WaitForLog("job-end pages=1")) << sim_->Log();
   EXPECT_TRUE(Queue().empty());
+}
+
+// marvo print killed while it spools a job (no chance to clean up): the job is not left
+// "spooling" for ever; cancelling it removes it at once and despooling it does not wait on it.
+TEST_F(Despooler, AJobWhoseWriterDiedIsNeitherWaitedOnNorKept) {
+  for (const bool cancel : {true, false}) {
+    ChildProcess writer({BinPath("marvo"), "print", "--resolution", "1200", "--copies", "50", "--collate",
+                         MARVO_SAMPLE_PDF});
+    ASSERT_TRUE(WaitFor([] { return !Queue().empty(); })) << "the job never showed";
+    const uint32_t id = Queue().at(0).id;
+    writer.Signal(SIGKILL);
+    writer.Stop();
+    ASSERT_EQ(Queue().size(), 1u) << "killed before it could clean up";
+    if (cancel) {
+      const auto result = RunProgram("marvo", {"cancel", std::to_string(id)});
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+    } else {
+      std::string why;
+      EXPECT_EQ(despooler::DespoolJob(kPrinter, id, {}, &why), Outcome::Failed);
+      EXPECT_NE(why.find("was never finished"), std::string::npos) << why;
+    }
+    EXPECT_TRUE(Queue().empty()) << (cancel ? "cancel" : "despool");
+  }
 }
 
 TEST_F(Despooler, AnUnknownJobIsAClearError) {

@@ -16,6 +16,7 @@
 #include "base/last_error.h"
 #include "common/install_layout.h"
 #include "lm/exchange/exchange_file.h"
+#include "lm/exchange/status_words.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
 
@@ -73,8 +74,7 @@ TEST_F(OtherUserTest, ALinkToARootOnlyFileIsNeitherReadNorCopied) {
   }
   auto result = test::RunProgram("marvo", {"continue"});
   EXPECT_NE(result.exitCode, 0);
-  EXPECT_NE(result.err.find("Marvosm.dat"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Marvosm.dat: is a symbolic link"), std::string::npos) << result.err;
 
   result = test::RunProgram("marvo", {"sleep-time", "5", "-o", (root_.Path() / "job.prn").string()});
   EXPECT_NE(result.exitCode, 0);
@@ -120,6 +120,9 @@ TEST_F(OtherUserTest, FifosDevicesAndHugeFilesReadAsDefaultsWithoutBlocking) {
 }
 
 TEST_F(OtherUserTest, ALockHeldForEverMakesWritesFailSayingSo) {
+  // A job waits for GO, so that marvo continue has something to write.
+  ASSERT_TRUE(FileAccess().WriteKey(kJobInformation, key::kJobId, "12"));
+  ASSERT_TRUE(FileAccess().WriteKey(kLmPrinterStatus, key::kPostedStatus, "125"));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t holder = ::fork();

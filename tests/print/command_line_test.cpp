@@ -2,6 +2,7 @@
 // command line that makes no sense is a usage error (exit 2) that points at the command's --help.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -82,6 +83,50 @@ TEST_F(CommandLineTest, NonsenseIsAUsageErrorPointingAtTheHelp) {
   const auto bare = RunProgram("marvo", {});
   EXPECT_EQ(bare.exitCode, 2);
   EXPECT_NE(bare.err.find("Subcommands:"), std::string::npos) << bare.err;
+}
+
+// The system's error numbers say nothing to most people: they show only with --verbose, which
+// goes before or after the command's name.
+TEST_F(CommandLineTest, ErrorNumbersShowOnlyWhenVerbose) {
+  const std::vector<std::string> failing = {"cancel", "5", "--printer", "Nobody"};
+  const auto plain = RunProgram("marvo", failing);
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.err.find("cannot open the printer \"Nobody\": there is no such printer\n"), std::string::npos)
+      << plain.err;
+  for (const auto& args : {std::vector<std::string>{"--verbose", "cancel", "5", "--printer", "Nobody"},
+                           std::vector<std::string>{"cancel", "-v", "5", "--printer", "Nobody"}}) {
+    const auto verbose = RunProgram("marvo", args);
+    EXPECT_EQ(verbose.exitCode, 1);
+    EXPECT_NE(verbose.err.find("there is no such printer (error 1801)"), std::string::npos) << verbose.err;
+  }
+}
+
+// The manual page (made at build time) explains every command marvo has.
+TEST_F(CommandLineTest, TheManualPageNamesEveryCommand) {
+  const std::string page = BinPath("../share/man/man1/marvo.1");
+  std::ifstream in(page);
+  ASSERT_TRUE(in) << page;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& command : ListedCommands()) {
+    EXPECT_NE(text.find("\\fB" + command), std::string::npos) << command << " is missing from " << page;
+  }
+}
+
+// Bash completion offers the commands, a command's sub-commands and its options, read from the
+// program's own help.
+TEST_F(CommandLineTest, BashCompletionOffersCommandsAndOptions) {
+  const std::string script = BinPath("../share/bash-completion/completions/marvo");
+  const auto complete = [&](const std::string& words) {
+    const std::string line = "source '" + script + "'; COMP_WORDS=('" + BinPath("marvo") + "' " + words +
+                             "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _marvo; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const auto result = RunProgram("/bin/bash", {"-c", line});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.out;
+  };
+  EXPECT_EQ(complete("pri"), "print\nprinter\nprinters\n");
+  EXPECT_EQ(complete("printer a"), "add\n");
+  EXPECT_EQ(complete("print --reso"), "--resolution\n");
+  EXPECT_EQ(complete("-v status --j"), "--json\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // to a link, a FIFO or a device, lp habits that are not file names, and --pages.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -209,6 +210,34 @@ TEST_F(FilesTest, WhatIsNotAFileNameOrAFileIsRefusedWithTheReason) {
   }
   EXPECT_FALSE(fs::exists("media=A4"));
   EXPECT_FALSE(fs::exists(Path("x.prn")));
+}
+
+// Without --paper a job takes the system's paper (libpaper: $PAPERSIZE, else the file $PAPERCONF
+// names) when the printer has it, else the paper of the locale rule; --paper still decides.
+TEST_F(FilesTest, TheDefaultPaperIsTheSystems) {
+  const auto pageWidth = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"print", "--resolution", "300", Path("dot.pbm").string(), "-o",
+                                     Path("p.prn").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(RunProgram("marvo", args).exitCode, 0);
+    const auto decoded = nlohmann::json::parse(RunProgram("marvo", {"decode", "--json", Path("p.prn").string()}).out);
+    return decoded.at("pages").at(0).at("width").get<int>();
+  };
+  const int a4 = pageWidth({"--paper", "A4"}), letter = pageWidth({"--paper", "Letter"}),
+            a5 = pageWidth({"--paper", "A5"});
+  ASSERT_NE(a4, letter);
+  setenv("LC_ALL", "C", 1);  // the locale rule's paper: Letter
+  setenv("PAPERSIZE", "a4", 1);
+  EXPECT_EQ(pageWidth({}), a4);
+  EXPECT_EQ(pageWidth({"--paper", "Letter"}), letter);
+  unsetenv("PAPERSIZE");
+  std::ofstream(Path("papersize")) << "a5\n";
+  setenv("PAPERCONF", Path("papersize").c_str(), 1);
+  EXPECT_EQ(pageWidth({}), a5);
+  std::ofstream(Path("papersize")) << "tabloid\n";  // a paper the printer does not feed
+  EXPECT_EQ(pageWidth({}), letter);
+  unsetenv("PAPERCONF");
+  unsetenv("LC_ALL");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "lm/fakes.h"
+#include "lm/monitor/recording_link.h"
 #include "platform/ports/port_monitor.h"
 #include "platform/ports/port_table.h"
 #include "sim_job.h"
@@ -51,8 +52,9 @@ class MonitorWithSim : public RootTest {
   std::unique_ptr<SimProcess> sim_;
   lm::SystemClock clock_;
   FakeLink link_;
+  lm::RecordingLink recording_{link_};  // keeps the printer's condition, as the library's routes do
   FakeQueue queue_;
-  lm::LanguageMonitor monitor_{{clock_, link_, link_, queue_, [](int) { return 1; }}};
+  lm::LanguageMonitor monitor_{{clock_, recording_, recording_, queue_, [](int) { return 1; }}};
   void* handle_ = nullptr;
 };
 

@@ -1,74 +1,25 @@
 #include "tools/cups/printer_state.h"
 
+#include "lm/exchange/status_words.h"
+
 namespace marvo::cups {
-namespace {
-
-constexpr char kGoHint[] = "then press GO in the status monitor or run 'marvo continue'";
-
-// Status codes of the language monitor.
-constexpr uint32_t kState = 64, kTurnOver = 125, kOffline = 126, kPage = 113, kCancelledByPrinter = 117,
-                   kTimeOut = 48;
-// Printer errors (code, with the detail in ValueCode).
-constexpr uint32_t kInternal = 1, kCoverOpen = 5, kCartridge = 6, kToner = 7, kPaperOut = 32, kPaperJam = 33,
-                   kPaperMismatch = 35;
-
-struct Problem {
-  std::string reason;
-  std::string message;
-};
-
-Problem ErrorOf(uint32_t code, uint32_t detail) {
-  switch (code) {
-    case kPaperOut: return {"media-empty-error", "Out of paper: load paper in the tray"};
-    case kPaperJam: return {"media-jam-error", "Paper jam: remove the jammed paper"};
-    case kCoverOpen: return {"door-open-error", "Cover open: close the cover"};
-    case kCartridge:
-      return {"marker-supply-missing-error", detail == 129 ? "Print cartridge mismatch: put in the right cartridge"
-                                                           : "No print cartridge: put in a cartridge"};
-    case kToner: return {"toner-empty-error", "Cartridge life expired: put in a new cartridge"};
-    case kPaperMismatch: return {"media-needed-error", std::string("Paper mismatch: load the paper the job asks for, ") + kGoHint};
-    case kInternal:
-      return {"other-error", "Internal printer error " + std::to_string(detail >= 129 ? detail - 129 : detail) +
-                                 ": contact customer service"};
-    default: return {"other-error", "Printer error " + std::to_string(code) + " (detail " + std::to_string(detail) + ")"};
-  }
-}
-
-std::string StateMessage(uint32_t state) {
-  switch (state) {
-    case 128:
-    case 130: return "Warming up";
-    case 132: return "Printing";
-    case 129:
-    case 133: return "Sleeping";
-    default: return "Ready";
-  }
-}
-
-}  // namespace
 
 void PrinterState::Status(uint32_t value) {
-  const uint32_t code = value & 0xFFFF, detail = value >> 16;
+  namespace status = exchange::status;
+  using Kind = exchange::StatusWords::Kind;
+  const uint32_t code = value & 0xFFFF;
+  const exchange::StatusWords words = exchange::WordsOf(value);
   std::lock_guard lock(mutex_);
-  if (code == kState || value == 0) {
-    // A wait the user ended gives back the status from before it, which may be none yet.
-    ClearErrors(StateMessage(detail));
-  } else if (code == kTurnOver) {
-    SetError("media-needed-error",
-             std::string("Manual duplex: put the printed sheets back in the tray, turned over, ") + kGoHint);
-  } else if (code == kOffline) {
-    SetError("offline-report", "The printer is off or not answering: check its power and cable");
-  } else if (code == kTimeOut) {
-    transferFailed_ = true;
-    SetError("other-error", "Data transfer error: restart the printer and print the document again");
-  } else if (code == kCancelledByPrinter) {
-    cancelledByPrinter_ = true;
-    Message("The printer cancelled the job");
-  } else if (code == kPage) {
-    if (errorReason_.empty()) Message("Printing page " + std::to_string(detail));
-  } else if (code >= 1 && code <= 63 && !(code == kToner && detail == 0x81)) {
-    const Problem problem = ErrorOf(code, detail);
-    SetError(problem.reason, problem.message);
+  if (code == status::kTimeOut) transferFailed_ = true;
+  if (code == status::kCancelledByPrinter) cancelledByPrinter_ = true;
+  switch (words.kind) {
+    case Kind::Normal: ClearErrors(words.message); break;
+    case Kind::Problem: SetError(words.reason, words.message); break;
+    case Kind::Info:
+      // A page printing says nothing over an error shown.
+      if (code != status::kPage || errorReason_.empty()) Message(words.message);
+      break;
+    case Kind::None: break;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "base/error_text.h"
 #include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
+#include "lm/exchange/status_words.h"
 #include "tools/despooler/job_sender.h"
 #include "tools/despooler/port_lock.h"
 #include "platform/spooler/job_store.h"
@@ -65,7 +66,8 @@ class Reporter {
         return value < 0 ? std::nullopt : std::optional<long>(value);
       };
       // The file keeps the status of earlier jobs: it counts for this job once it has changed.
-      const auto status = read(exchange::kLmPrinterStatus, exchange::key::kCurrentPrinterStatus);
+      const auto condition = exchange::ReadPrinterCondition(exchange::FileAccess());
+      const std::optional<long> status = condition ? std::optional<long>(*condition) : std::nullopt;
       if (baselineJob_ != jobId) {
         baselineJob_ = jobId;
         baseline_ = status;
@@ -251,6 +253,13 @@ std::optional<Outcome> SendReadyJobs(const QueuePrinter& printer, uint32_t last,
       if (job.id == last) return Outcome::Cancelled;
       continue;
     }
+    // A job whose writer died while spooling it will never be finished: it leaves the queue.
+    if (SpoolWriterGone(job)) {
+      Change([&](sqlite::Database& db) { RemoveJob(db, job); });
+      if (job.id != last) continue;
+      *why = "job " + std::to_string(job.id) + " was never finished: the program spooling it ended; it was removed";
+      return Outcome::Failed;
+    }
     if (!Ready(job.status) || !job.outputFile.empty()) continue;
     const auto outcome = Despool(printer, job, options, report, why);
     if (outcome == Outcome::Failed || job.id == last) return outcome;
@@ -280,10 +289,9 @@ std::string ProgressText(const Progress& p) {
     text += " (another process is sending to the printer; this one goes when it is done)";
   } else if (p.printerSilent) {
     text += " (the printer does not answer: is it switched on and connected?)";
-  } else if (p.printerStatus == 125) {
-    text += " (the printer waits for the printed pages to be turned over and put back: marvo continue)";
-  } else if (p.printerStatus == 126) {
-    text += " (the printer is offline)";
+  } else if (const auto words = exchange::WordsOf(static_cast<uint32_t>(p.printerStatus.value_or(0)));
+             words.kind == exchange::StatusWords::Kind::Problem) {
+    text += " (" + words.message + ")";
   } else if (p.printerPage > 0) {
     text += " (printer: page " + std::to_string(*p.printerPage) + ")";
   }

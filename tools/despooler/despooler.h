@@ -23,7 +23,8 @@ struct Progress {
   // "paused", "printed", "cancelled" or "failed".
   std::string_view state;
   uint32_t pagesSent = 0;
-  // From the status exchange file while the job prints: "CurrentPrinterStatus" and "PageNumber".
+  // From the status exchange file while the job prints: the printer's condition (a status value,
+  // lm/exchange/status_words.h) once it changed during the job, and "PageNumber".
   std::optional<long> printerStatus;
   std::optional<long> printerPage;
   // Waiting because another process is sending to the printer's port.

@@ -1,4 +1,5 @@
-// marvo printers: lists the printers of this machine with their port, driver and spooler status.
+// marvo printers: lists the printers of this machine with their port, driver and status: the
+// spooler's, and the problem the language monitor last reported for the printer it printed on.
 #include <iostream>
 #include <string>
 
@@ -6,6 +7,9 @@
 #include "base/utf16.h"
 #include "command.h"
 #include "json.h"
+#include "lm/exchange/exchange_codec.h"
+#include "lm/exchange/exchange_file.h"
+#include "lm/exchange/status_words.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/spooler.h"
 
@@ -35,12 +39,36 @@ std::string StatusText(uint32_t status) {
   return text.empty() ? "ready" : text;
 }
 
+// What the language monitor last told of the printer it printed on (the exchange file names it),
+// when that is a problem: "Out of paper: load paper in the tray".
+struct MonitorReport {
+  std::optional<std::u16string> printer;
+  std::optional<std::string> problem;
+};
+
+MonitorReport ReadMonitorReport() {
+  const exchange::FileAccess file;
+  const auto condition = exchange::ReadPrinterCondition(file);
+  if (!condition) return {};
+  const exchange::StatusWords words = exchange::WordsOf(*condition);
+  if (words.kind != exchange::StatusWords::Kind::Problem) return {};
+  return {exchange::ReadPrinterName(file.File()), words.message};
+}
+
+// The spooler's status in words, with the monitor's problem for the printer it names.
+std::string StateOf(const spooler::PrinterInfo2& p, const MonitorReport& report) {
+  const std::string state = StatusText(p.status);
+  if (!report.problem || !report.printer || !EqualsNoCase(*report.printer, p.printerName)) return state;
+  return p.status ? state + "; " + *report.problem : *report.problem;
+}
+
 int Run(bool json) {
   const auto printers = spooler::EnumPrinterInfo2();
   if (!printers) {
     const auto registry = platform::KnownFolder(platform::Folder::Registry);
     return Fail("cannot read the printers from the registry in " + registry.string() + ": " + LastErrorText());
   }
+  const MonitorReport report = ReadMonitorReport();
   if (json) {
     Json list = Json::array();
     for (const auto& p : *printers) {
@@ -48,14 +76,14 @@ int Run(bool json) {
                       {"port", Utf16ToUtf8(p.portName)},
                       {"driver", Utf16ToUtf8(p.driverName)},
                       {"status", p.status},
-                      {"state", StatusText(p.status)}});
+                      {"state", StateOf(p, report)}});
     }
     WriteJson(std::cout, list);
     return 0;
   }
   for (const auto& p : *printers) {
     std::cout << Utf16ToUtf8(p.printerName) << '\t' << Utf16ToUtf8(p.portName) << '\t' << Utf16ToUtf8(p.driverName)
-              << '\t' << StatusText(p.status) << '\n';
+              << '\t' << StateOf(p, report) << '\n';
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // marvo status: what the language monitor last learned about the printer and the job, read from the
-// status exchange file and decoded.
+// status exchange file and decoded: the printer's condition (ready, out of paper, waiting for the
+// turned pages, ...) whichever route the monitor took, the job, the toner and the counters.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "json.h"
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
+#include "lm/exchange/status_words.h"
 #include "platform/profile.h"
 
 namespace marvo::cli {
@@ -19,7 +21,7 @@ namespace ex = exchange;
 
 struct Status {
   std::optional<std::string> printerName;
-  std::optional<long> printerStatus;
+  std::optional<uint32_t> printerStatus;  // the printer's condition, a status value
   bool tonerLow = false;
   std::optional<long> tonerRemain;
   std::optional<long> jobId;
@@ -59,7 +61,7 @@ Status ReadStatus(const std::filesystem::path& file) {
   Status s;
   if (const auto name = r.Text(ex::kPrinterInformation, ex::key::kPrinterName))
     if (const auto decoded = ex::DecodePrinterName(*name)) s.printerName = Utf16ToUtf8(*decoded);
-  s.printerStatus = r.Number(ex::kLmPrinterStatus, ex::key::kCurrentPrinterStatus);
+  s.printerStatus = ex::ReadPrinterCondition(ex::FileAccess(file));
   s.tonerLow = r.Number(ex::kLmPrinterStatus, ex::key::kTonerLow).value_or(0) != 0;
   s.tonerRemain = r.Number(ex::kJobInformation, ex::key::kTonerRemain);
   s.jobId = r.Number(ex::kJobInformation, ex::key::kJobId);
@@ -80,15 +82,15 @@ Status ReadStatus(const std::filesystem::path& file) {
   return s;
 }
 
-std::string StatusText(long code) {
-  switch (code) {
-    case 64: return "ready";
-    case 125: return "waiting for the pages to be turned over (manual duplex)";
-    case 126: return "offline";
-    case 65534: return "status monitor closed";
-    default: return "status " + std::to_string(code);
-  }
+Json StatusJson(uint32_t value) {
+  const ex::StatusWords words = ex::WordsOf(value);
+  return {{"code", value & 0xFFFF},
+          {"detail", value >> 16},
+          {"text", words.message},
+          {"problem", words.kind == ex::StatusWords::Kind::Problem},
+          {"waitsForContinue", words.waitsForContinue}};
 }
+
 Json CodeAndName(const std::optional<long>& code, std::string_view (*name)(int)) {
   if (!code) return nullptr;
   return {{"code", *code}, {"name", name(static_cast<int>(*code))}};
@@ -96,7 +98,7 @@ Json CodeAndName(const std::optional<long>& code, std::string_view (*name)(int))
 
 void PrintJson(const std::filesystem::path& file, const Status& s) {
   Json status = nullptr;
-  if (s.printerStatus) status = {{"code", *s.printerStatus}, {"text", StatusText(*s.printerStatus)}};
+  if (s.printerStatus) status = StatusJson(*s.printerStatus);
   Json job = nullptr;
   if (s.jobId) job = {{"id", *s.jobId}, {"name", OrNull(s.docName)}};
   WriteJson(std::cout, {{"file", file.string()},
@@ -125,7 +127,7 @@ void PrintText(const Status& s) {
   const auto orUnknown = [](const std::optional<std::string>& v) { return v.value_or("unknown"); };
   const auto number = [](const std::optional<long>& v) { return v ? std::to_string(*v) : "unknown"; };
   line("Printer:", orUnknown(s.printerName));
-  line("Status:", s.printerStatus ? StatusText(*s.printerStatus) : "unknown");
+  line("Status:", s.printerStatus ? ex::WordsOf(*s.printerStatus).message : "unknown");
   line("Toner:", (s.tonerRemain ? std::to_string(*s.tonerRemain) + "% left" : "unknown") +
                      (s.tonerLow ? ", toner low" : ""));
   line("Job:", s.jobId ? std::to_string(*s.jobId) + (s.docName ? " \"" + *s.docName + "\"" : "")

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/error_text.h"
 #include "command.h"
 
 namespace marvo::cli {
@@ -63,9 +64,16 @@ int main(int argc, char** argv) {
   auto commands = Commands();
   std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   std::map<const CLI::App*, Action> actions;
+  // --verbose before or after the command's name.
+  bool verbose = false;
+  const auto addVerbose = [&](CLI::App& on) {
+    on.add_flag("-v,--verbose", verbose, "also give the system's error numbers in messages");
+  };
+  addVerbose(app);
   for (const Command& command : commands) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
     actions[sub] = command.define(*sub);
+    addVerbose(*sub);
   }
   // `marvo help [COMMAND]`: the same text as --help.
   std::string helpTopic;
@@ -95,6 +103,7 @@ int main(int argc, char** argv) {
     std::cout << named.front()->help("marvo");
     return 0;
   }
+  marvo::ShowErrorNumbers(verbose);
   const CLI::App* chosen = &app;
   if (const auto subs = app.get_subcommands(); !subs.empty()) chosen = subs.front();
   if (chosen == &app) {

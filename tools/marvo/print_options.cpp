@@ -11,6 +11,7 @@
 #include "common/paper_tables.h"
 #include "common/settings_conflicts.h"
 #include "options.h"
+#include "system_paper.h"
 
 namespace marvo::cli {
 namespace {
@@ -83,14 +84,31 @@ const PaperEntry& FindPaper(const std::string& text, const std::vector<PaperEntr
   Refuse("--paper", text, "a paper of the printer by name or code: " + names);
 }
 
+void PutPaper(const PaperEntry& paper, DevMode& dm) {
+  dm.dmPaperSize = static_cast<int16_t>(paper.code);
+  dm.dmPaperWidth = static_cast<int16_t>(paper.width / 100);
+  dm.dmPaperLength = static_cast<int16_t>(paper.length / 100);
+  dm.dmFormName.Set(paper.name);
+  dm.dmFields = (dm.dmFields | DM_PAPERSIZE) & ~(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
+}
+
+// The factory default's paper is the system's (libpaper) when the printer has a built-in paper of
+// that size (within 1 mm); otherwise it stays the one of the locale rule.
+void SetSystemPaper(const std::vector<PaperEntry>& papers, DevMode& dm) {
+  const auto size = SystemPaperSize();
+  if (!size) return;
+  const auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 1000; };
+  for (const PaperEntry& paper : papers) {
+    if (paper.code < kFirstCustomPaperCode && near(paper.width, size->width) && near(paper.length, size->length)) {
+      PutPaper(paper, dm);
+      return;
+    }
+  }
+}
+
 void SetPaper(const CLI::App& args, const std::vector<PaperEntry>& papers, DevMode& dm) {
   if (const auto text = Value(args, "--paper")) {
-    const PaperEntry& paper = FindPaper(*text, papers);
-    dm.dmPaperSize = static_cast<int16_t>(paper.code);
-    dm.dmPaperWidth = static_cast<int16_t>(paper.width / 100);
-    dm.dmPaperLength = static_cast<int16_t>(paper.length / 100);
-    dm.dmFormName.Set(paper.name);
-    dm.dmFields = (dm.dmFields | DM_PAPERSIZE) & ~(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
+    PutPaper(FindPaper(*text, papers), dm);
     return;
   }
   const auto width = NumberValue(args, "--width");
@@ -236,6 +254,7 @@ PrintSettings BuildSettings(const CLI::App& args, std::u16string_view driverName
                             const std::vector<PaperEntry>& papers) {
   PrintSettings record;
   InitDefaults(record, driverName);
+  SetSystemPaper(papers, record.dm);
   if (!printerDefault.empty()) MergeSettings(record, printerDefault);
   if (const auto file = Value(args, "--settings")) {
     const std::vector<uint8_t> bytes = ReadFileBytes(*file);
