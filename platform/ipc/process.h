@@ -19,6 +19,10 @@ namespace marvo::platform {
 std::optional<pid_t> StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                                   int show = SW_SHOWNORMAL);
 
+// Runs the program with its arguments (no shell) and waits for it: its exit code, or nothing with
+// the last error set when it could not be started or was ended by a signal.
+std::optional<int> RunProgramAndWait(const std::filesystem::path& program, const std::vector<std::string>& args);
+
 // Splits a command line as the platform does: words separated by blanks, double quotes group.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 

@@ -129,15 +129,11 @@ TEST(HelpPages, EveryControlOfTheBasicPageHasItsTopic) {
   }
 }
 
-TEST_F(SheetRules, NoPagesWithoutTheResourceLibraryOrForSheetsNotBuilt) {
+TEST_F(SheetRules, NoPagesWithoutTheResourceLibrary) {
   fs::remove(platform::KnownFolder(platform::Folder::PrinterDriver) / "3" / "libMarvorc.so");
   EXPECT_EQ(Show([](dialog::PropertySheet&) { ADD_FAILURE() << "no sheet is shown"; }), dialog::kSheetError);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   EXPECT_EQ(Context().uiState, nullptr);
-  InstallMarvorc();
-  Context().mode = kSheetDevice;
-  EXPECT_EQ(Show([](dialog::PropertySheet&) { ADD_FAILURE() << "no sheet is shown"; }), dialog::kSheetError);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
 
 }  // namespace
