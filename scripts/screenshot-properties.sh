@@ -8,12 +8,20 @@
 #   basic-changed.png    after typing 3 copies and ticking Collate (Apply enabled, "Untitled")
 #   about.png            the About dialog opened from the page's About button
 #   warning.png          the message box for saving under the factory default's name
+#   paper.png            the Paper page with A5 chosen (its feed edge turns to Long)
+#   custom-paper.png     the custom paper dialog after saving a custom paper
+#   paper-custom.png     the Paper page with that custom paper chosen
 #   layout.png           the Layout page as it opens
 #   layout-4up.png       after choosing 4 pages, a dashed border and Negative (the preview follows)
 #   stamp.png            the Stamp page with the "Confidential" watermark chosen
 #   editor.png           the watermark editor opened on it
+<<<<<<< HEAD
 #   device.png           the printer's own settings: the device page as it opens
 #   device-30min.png     after choosing thirty minutes of sleep time (Apply enabled)
+=======
+#   file-open.png        the file chooser of the Stamp page's bitmap watermark (Specify)
+#   stamp-bitmap.png     the Stamp page with the bitmap chosen there
+>>>>>>> main
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,7 +40,12 @@ list="$MARVO_ROOT/ProgramData/Olvane/Marvo/Marvowm.dat"
 mkdir -p "$(dirname "$list")"
 printf '[Watermarks]\nNumberOfItems=3\n[Item1]\nName=Watermark\nWatermark=|0|Watermark|25|Arial|72|0|0|0|0|3|45\n[Item2]\nName=Confidential\nWatermark=|0|Confidential|25|Arial|72|0|0|0|0|3|45\n' >"$list"
 
-timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" <<'SESSION'
+# A bitmap in the user's documents, where the file chooser opens.
+documents="$MARVO_ROOT/Users/Default/Documents"
+mkdir -p "$documents"
+convert -size 120x60 gradient:black-white -type TrueColor "BMP3:$documents/Logo.bmp"
+
+timeout 150 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" <<'SESSION'
 set -euo pipefail
 build=$1 out=$2
 "$build/bin/marvo" properties --out "$MARVO_ROOT/out.bin" &
@@ -77,10 +90,30 @@ sleep 0.5
 # sheet gives it the keyboard again.
 click "$sheet" 20 400
 
-# The Layout page (ui/layout/layout_layout.cpp); a drop-down list is chosen from with the keys.
-click "$sheet" 118 27                       # its tab
-shoot "Printing Preferences" layout.png
+# A drop-down list is chosen from with the keys.
 choose() { click "$sheet" "$1" "$2"; for ((i = 0; i < $3; ++i)); do xdotool key Down; done; xdotool key Return; sleep 0.5; }
+
+# The Paper page (ui/paper/paper_layout.cpp) and its custom paper dialog.
+click "$sheet" 118 27                       # its tab
+choose 90 95 2                              # size: A5
+shoot "Printing Preferences" paper.png
+click "$sheet" 64 142                       # Self-defining
+dialog=$(timeout 20 xdotool search --sync --name "^Custom paper$" | tail -1)
+click "$dialog" 90 40                       # the name
+xdotool key ctrl+a
+xdotool type "Index card"
+click "$dialog" 100 86                      # the width
+xdotool key ctrl+a
+xdotool type 1270
+click "$dialog" 240 37                      # Save
+shoot "^Custom paper$" custom-paper.png
+click "$dialog" 240 128                     # OK
+shoot "Printing Preferences" paper-custom.png
+
+# The Layout page (ui/layout/layout_layout.cpp).
+click "$sheet" 20 400
+click "$sheet" 193 27                       # its tab
+shoot "Printing Preferences" layout.png
 choose 90 95 2                              # pages per sheet: 4 pages
 choose 90 134 2                             # border: broken line
 click "$sheet" 235 274                      # Negative: the border goes
@@ -88,13 +121,23 @@ shoot "Printing Preferences" layout-4up.png
 
 # The Stamp page (ui/stamp/stamp_layout.cpp).
 click "$sheet" 20 400
-click "$sheet" 193 27                       # its tab
+click "$sheet" 268 27                       # its tab
 click "$sheet" 60 140                       # the third text watermark: Confidential
 shoot "Printing Preferences" stamp.png
 click "$sheet" 175 130                      # Edit
 shoot "Editing a watermark" editor.png
 xdotool key Escape
 sleep 0.5
+
+click "$sheet" 20 400
+click "$sheet" 135 63                       # Bitmap
+click "$sheet" 139 216                      # Specify
+shoot "^Open$" file-open.png
+xdotool key ctrl+l
+xdotool type "$MARVO_ROOT/Users/Default/Documents/Logo.bmp"
+xdotool key Return
+sleep 1
+shoot "Printing Preferences" stamp-bitmap.png
 
 click "$sheet" 20 400
 xdotool key Escape

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace marvo::ui {
@@ -59,6 +60,9 @@ std::optional<PagePaper> FindPagePaper(int code);
 // Whether `name` is the shown name (from the text table) of a built-in paper; custom papers may not
 // take those names.
 bool IsBuiltInPaperName(std::u16string_view name);
+// The size label the pages show for a paper (sizes in 0.001 mm): " 8.50 x 11.00 inch" in inches
+// and hundredths, " 210.0 x 297.0 mm" in millimetres and tenths, each truncated.
+std::u16string PaperSizeLabel(uint32_t width, uint32_t length, bool inch);
 inline bool IsPageCustomCode(int code) { return code >= kFirstPageCustomCode && code <= kLastPageCustomCode; }
 
 }  // namespace marvo::ui

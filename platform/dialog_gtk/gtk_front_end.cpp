@@ -6,8 +6,12 @@
 #include <gtkmm.h>
 #include <gtkmm/init.h>
 
+#include <errno.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -220,6 +224,40 @@ class GtkFrontEnd : public FrontEnd {
     windows_.pop_back();
   }
 
+  // The desktop's file chooser (GTK's own, or the portal's where one runs; GtkFileDialog needs GTK
+  // 4.10, newer than Debian's), modal over the top window, offering the files of the kind asked
+  // for (a "*.BMP" pattern matches without regard to case, as on the platform) in the folder asked
+  // for.
+  std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog*) override {
+    auto chooser = Gtk::FileChooserNative::create("Open", Gtk::FileChooser::Action::OPEN, "_Open", "_Cancel");
+    chooser->set_modal(true);
+    if (Gtk::Window* owner = Top()) chooser->set_transient_for(*owner);
+    if (!spec.pattern.empty()) {
+      auto filter = Gtk::FileFilter::create();
+      const std::string pattern = Utf16ToUtf8(spec.pattern);
+      filter->set_name(Utf16ToUtf8(spec.filterName) + " (" + pattern + ")");
+      if (pattern.starts_with("*.") && pattern.find_first_of("*?[", 2) == std::string::npos) {
+        filter->add_suffix(pattern.substr(2));
+      } else {
+        filter->add_pattern(pattern);
+      }
+      chooser->add_filter(filter);
+    }
+    std::error_code error;
+    if (!spec.folder.empty() && std::filesystem::is_directory(spec.folder, error)) {
+      chooser->set_current_folder(Gio::File::create_for_path(spec.folder.string()));
+    }
+    std::optional<int> response;
+    chooser->signal_response().connect([&](int r) { response = r; });
+    chooser->show();
+    RunUntil([&] { return response.has_value(); });
+    if (!response) chooser->hide();  // the process is quitting
+    if (response != Gtk::ResponseType::ACCEPT) return std::nullopt;
+    const Glib::RefPtr<Gio::File> file = chooser->get_file();
+    if (!file || file->get_path().empty()) return std::nullopt;  // not a local file
+    return std::filesystem::path(file->get_path());
+  }
+
   void RunSheet(PropertySheet& sheet) override {
     SheetWindow window(sheet);
     windows_.push_back(&window);
@@ -262,6 +300,8 @@ extern "C" __attribute__((visibility("default"))) marvo::dialog::FrontEnd* Marvo
       return nullptr;
     }
     Gtk::init_gtkmm_internals();
+    // The program's name, for its windows' class and the files it records as recently used.
+    if (!g_get_prgname()) g_set_prgname(program_invocation_short_name);
     return new marvo::dialog::gtk::GtkFrontEnd();
   } catch (const std::exception& e) {
     std::snprintf(error, size, "%s", e.what());

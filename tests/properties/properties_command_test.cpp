@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -177,6 +178,22 @@ int Runs(const Sheet& s, int y, int x0, int x1) {
   int runs = 0;
   for (int x = x0; x < x1; ++x) runs += s.Black(x, y) && !s.Black(x - 1, y);
   return runs;
+}
+
+TEST_F(PropertiesCommand, APaperSavedInTheCustomPaperDialogIsStoredAndChosen) {
+  // The Paper page, its Self-defining button, then dialog 503: name, width (clamped), Save, OK.
+  const auto run = Script("page 512\nclick 102\nset 260 Wide\nset 152 5000\nclick 156\nok\nok\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  const auto lines = Lines(run.out);
+  const auto dialog = std::find_if(lines.begin(), lines.end(), [](const Json& l) { return l.value("dialog", 0) == 503; });
+  ASSERT_NE(dialog, lines.end()) << run.out;
+  EXPECT_EQ((*dialog)["controls"]["260"]["text"], "Untitled");
+  const auto listed = RunProgram("marvo", {"papers", "list", "--json"});
+  EXPECT_EQ(Json::parse(listed.out), Json::parse(R"([{"code":272,"name":"Wide","width":2180,"length":2970}])"));
+  const std::string shown = Shown();
+  for (const char* line : {"dmPaperSize=272\n", "dmPaperWidth=2180\n", "dmFormName=Wide\n"}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+  }
 }
 
 TEST_F(PropertiesCommand, FourPagesWithADashedBorderAndTheConfidentialWatermarkPrintAsChosen) {

@@ -17,7 +17,7 @@ using dialog::Image;
 using dialog::PropertySheet;
 using namespace layout;
 
-constexpr int kLayoutIndex = 1;  // Basic, Layout, ...
+constexpr int kLayoutIndex = 2;  // Basic, Paper, Layout, ...
 constexpr int kFourPages = 2, kTwoPages = 1, kPoster = 4;
 
 class LayoutPage : public test::SheetTest {

@@ -11,6 +11,7 @@
 #include "platform/spooler/registry.h"
 #include "ui/basic/basic_controls.h"
 #include "ui/named_settings/named_settings_panel.h"
+#include "ui/paper/paper_controls.h"
 #include "ui/ui_text.h"
 #include "ui_pages/sheet_fixture.h"
 
@@ -143,6 +144,32 @@ TEST_F(NamedSettingsGroup, LoadingReplacesTheRecordButKeepsTheDeviceOptions) {
   EXPECT_EQ(Record().dm.dmCopies, 2);
   EXPECT_EQ(Record().priv.deviceOptions[4].value, 3);
   EXPECT_EQ(Record().priv.settingsName.Text(), u"Two copies");
+}
+
+TEST_F(NamedSettingsGroup, ThePaperPageShowsALoadedPaperOrTheLocalesForAnUnknownOne) {
+  setenv("MARVO_COUNTRY", "49", 1);
+  PrintSettings a5 = Record();
+  a5.dm.dmPaperSize = 11;
+  a5.priv.feedEdge = 1;
+  PrintSettings unknown = Record();
+  unknown.dm.dmPaperSize = 280;  // a custom paper this printer does not have
+  StoreMachine(u"A5 long", a5);
+  StoreMachine(u"Lost paper", unknown);
+  Record().dm.dmPaperSize = 1;
+  Show([&](PropertySheet& sheet) {
+    ASSERT_TRUE(sheet.Choose(1));
+    Dialog& page = sheet.ActiveDialog();
+    page.UserSelect(kNamedSettingsCombo, page.FindItem(kNamedSettingsCombo, u"A5 long"));
+    EXPECT_EQ(page.Selection(paper::kSize), 2);
+    EXPECT_EQ(page.Selection(paper::kFeedEdge), 1);
+    EXPECT_TRUE(page.Enabled(paper::kFeedEdge));
+    page.UserSelect(kNamedSettingsCombo, page.FindItem(kNamedSettingsCombo, u"Lost paper"));
+    EXPECT_EQ(page.Selection(paper::kSize), 1);  // A4 in a metric country
+    EXPECT_FALSE(page.Enabled(paper::kFeedEdge));
+    sheet.Ok();
+  });
+  unsetenv("MARVO_COUNTRY");
+  EXPECT_EQ(Record().dm.dmPaperSize, 280);  // until a size is picked
 }
 
 TEST_F(NamedSettingsGroup, AnUnreadableEntryIsDroppedAndTheFirstLoadedInstead) {

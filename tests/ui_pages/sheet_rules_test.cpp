@@ -12,6 +12,7 @@
 #include "common/install_layout.h"
 #include "platform/known_folders.h"
 #include "ui/basic/basic_page.h"
+#include "ui/paper/paper_page.h"
 #include "ui/named_settings/named_settings_panel.h"
 #include "ui/sheets/conflict_rules.h"
 #include "ui/sheets/help.h"
@@ -118,14 +119,20 @@ TEST_F(SheetRules, HelpOpensThePageOfTheContextNumberInTheBrowser) {
   EXPECT_EQ(HelpPage(help, 500), help / "index.html");
 }
 
-TEST(HelpPages, EveryControlOfTheBasicPageHasItsTopic) {
+TEST(HelpPages, EveryControlOfTheBasicAndPaperPagesHasItsTopic) {
   const fs::path help = *install::BuildTreeFile(install::Deliverable::MarvouiHelp);
   ASSERT_TRUE(fs::is_regular_file(help / "index.html"));
-  EXPECT_TRUE(fs::is_regular_file(help / "500.html"));
-  for (const auto& c : BasicLayout().controls) {
-    if (c.id == dialog::kNoId || c.kind == dialog::ControlKind::Group) continue;
-    const int context = NamedSettingsPanel::Owns(c.id) ? 2001 : c.id == kPagePreview ? 2000 : c.id;
-    EXPECT_TRUE(fs::is_regular_file(help / (std::to_string(context) + ".html"))) << c.id;
+  const struct {
+    const dialog::DialogLayout& layout;
+    int base;  // the page's topics for its named-settings group (base + 1) and its preview (base)
+  } pages[] = {{BasicLayout(), 2000}, {PaperLayout(), 2100}};
+  for (const auto& page : pages) {
+    EXPECT_TRUE(fs::is_regular_file(help / (std::to_string(page.layout.id) + ".html"))) << page.layout.id;
+    for (const auto& c : page.layout.controls) {
+      if (c.id == dialog::kNoId || c.kind == dialog::ControlKind::Group) continue;
+      const int context = NamedSettingsPanel::Owns(c.id) ? page.base + 1 : c.id == kPagePreview ? page.base : c.id;
+      EXPECT_TRUE(fs::is_regular_file(help / (std::to_string(context) + ".html"))) << page.layout.id << ": " << c.id;
+    }
   }
 }
 

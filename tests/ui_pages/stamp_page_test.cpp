@@ -20,7 +20,7 @@ using dialog::Dialog;
 using dialog::PropertySheet;
 using namespace stamp;
 
-constexpr int kStampIndex = 2;  // Basic, Layout, Stamp
+constexpr int kStampIndex = 3;  // Basic, Paper, Layout, Stamp
 
 fs::path ListFile() { return install::SharedDataFolder() / install::kWatermarkListFile; }
 

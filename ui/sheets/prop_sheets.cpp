@@ -12,6 +12,7 @@
 #include "ui/device/device_page.h"
 #include "ui/layout/layout_page.h"
 #include "ui/module.h"
+#include "ui/paper/paper_page.h"
 #include "ui/sheets/help.h"
 #include "ui/stamp/stamp_page.h"
 #include "ui/sheets/ui_state.h"
@@ -29,6 +30,7 @@ struct PageEntry {
 // The document pages in their order.
 const PageEntry kDocumentPages[] = {
     {u"BASIC_CAPTION", &BasicLayout, &CreateBasicPage},
+    {u"PAPER_CAPTION", &PaperLayout, &CreatePaperPage},
     {u"LAYOUT_CAPTION", &LayoutLayout, &CreateLayoutPage},
     {u"STAMP_CAPTION", &StampLayout, &CreateStampPage},
 };

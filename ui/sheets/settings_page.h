@@ -36,6 +36,7 @@ class SettingsPage : public dialog::PageLogic {
   void OnHelp(dialog::Dialog& dialog) final;
 
  protected:
+  SheetContext& Context() { return context_; }
   PrintSettings& Record() { return context_.record; }
   UiState& State() { return *static_cast<UiState*>(context_.uiState); }
   bool Initialising() { return State().initialising; }

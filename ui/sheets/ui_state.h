@@ -5,6 +5,7 @@
 
 #include "platform/resources.h"
 #include "ui/named_settings/named_settings.h"
+#include "ui/paper/custom_paper_table.h"
 
 namespace marvo::ui {
 
@@ -16,6 +17,8 @@ struct UiState {
   platform::ResourceLibrary marvorc;
   std::filesystem::path help;  // the help folder; empty when help is not installed
   NamedSettings names;
+  // The printer's custom papers, as the Paper page and the custom paper dialog list them.
+  CustomPaperTable customPapers;
   // While a page fills its controls from the record, their notifications change nothing.
   bool initialising = false;
 };
