@@ -1,5 +1,7 @@
 #include "pi/relay_autostart.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -101,7 +103,14 @@ bool UnregisterRelayAtLogon() {
 }
 
 SessionServices SystemSessionServices() {
-  return {platform::DesktopUser, [](uid_t user, const fs::path& program) {
+  // Only root reaches another user's session; for anyone else a desktop user other than themselves
+  // counts as nobody to start the relay for now (the autostart entry starts it at their login).
+  const auto reachableUser = []() -> std::optional<uid_t> {
+    const auto user = platform::DesktopUser();
+    if (user && *user != ::geteuid() && ::geteuid() != 0) return std::nullopt;
+    return user;
+  };
+  return {reachableUser, [](uid_t user, const fs::path& program) {
             return platform::StartInUserSession(user, program, RelayEnvironment());
           }};
 }

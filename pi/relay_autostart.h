@@ -30,7 +30,8 @@ struct SessionServices {
   std::function<std::optional<uid_t>()> desktopUser;  // nothing when nobody is logged on
   std::function<bool(uid_t, const std::filesystem::path& program)> startAs;
 };
-// The machine's own: logind's desktop user, and the start in that user's session.
+// The machine's own: logind's desktop user (when this process may reach that user's session: it is
+// root, or it is that user), and the start in that user's session.
 SessionServices SystemSessionServices();
 
 // Starts the relay in the desktop user's session. Nobody logged on is no failure: the autostart

@@ -15,13 +15,10 @@
 #   layout-4up.png       after choosing 4 pages, a dashed border and Negative (the preview follows)
 #   stamp.png            the Stamp page with the "Confidential" watermark chosen
 #   editor.png           the watermark editor opened on it
-<<<<<<< HEAD
-#   device.png           the printer's own settings: the device page as it opens
-#   device-30min.png     after choosing thirty minutes of sleep time (Apply enabled)
-=======
 #   file-open.png        the file chooser of the Stamp page's bitmap watermark (Specify)
 #   stamp-bitmap.png     the Stamp page with the bitmap chosen there
->>>>>>> main
+#   device.png           the printer's own settings: the device page as it opens
+#   device-30min.png     after choosing thirty minutes of sleep time (Apply enabled)
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
