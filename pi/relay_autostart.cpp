@@ -90,8 +90,12 @@ bool RegisterRelayAtLogon() {
 }
 
 bool UnregisterRelayAtLogon() {
+  // The entry goes, and the Startup folder with it when nothing else is left there.
+  const fs::path folder = platform::KnownFolderBelow(platform::Root(), platform::Folder::CommonStartup);
   std::error_code ignored;
-  fs::remove(AutostartEntry(), ignored);
+  fs::remove(folder / kAutostartEntry, ignored);
+  fs::remove(folder, ignored);
+  fs::remove(folder.parent_path(), ignored);
   HKEY key = nullptr;
   uint32_t status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(kRunKey).c_str(), 0, KEY_SET_VALUE, &key);
   if (status == ERROR_SUCCESS) {
