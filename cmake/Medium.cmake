@@ -7,7 +7,10 @@ set(medium_source ${PROJECT_SOURCE_DIR}/setup/medium)
 set(medium_binaries ${MARVO_MEDIUM_DIR}/x64/Marvo)
 set(MARVO_MEDIUM_COMPLETE ON)
 set(copy_deliverables "")
-foreach(deliverable Marvodr Marvopi Marvoui Marvorc Marvolm Marvopro Marvosm MarvoRelay Marvouis)
+# The system's deliverables, then the Linux front ends the installer puts in the product's program
+# folder (the marvo command, the printer simulator, CUPS's filter and backend).
+foreach(deliverable Marvodr Marvopi Marvoui Marvorc Marvolm Marvopro Marvosm MarvoRelay Marvouis
+                    marvo marvo-printer-sim marvo-cups-filter marvo-cups-backend)
   if(TARGET ${deliverable})
     list(APPEND copy_deliverables COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${deliverable}> ${medium_binaries}/)
     list(APPEND medium_depends ${deliverable})
@@ -28,8 +31,10 @@ foreach(language English German)
   set(folder ${MARVO_MEDIUM_DIR}/${language})
   list(APPEND copy_languages
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/SMData ${folder}/Adobe ${folder}/Document
-    COMMAND $<TARGET_FILE:write_medium_files> ${folder}
+    COMMAND $<TARGET_FILE:write_medium_files> ${folder} ${medium_source}/guides/${language}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/share/Marvoui-help ${folder}/UIData/Marvoui-help
+    # The status monitor's text table and pictures, as it draws them at build time.
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${MARVO_SMDATA_DIR} ${folder}/SMData
     # The translated tables of a language replace the generated English ones.
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${medium_source}/${language} ${folder})
 endforeach()
@@ -43,6 +48,6 @@ add_custom_target(medium ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${medium_source}/Marvo.inf ${MARVO_MEDIUM_DIR}/
   ${copy_languages}
   ${copy_programs}
-  DEPENDS ${medium_depends} write_medium_files
+  DEPENDS ${medium_depends} write_medium_files statusmon-pictures
   COMMENT "Laying out the installation medium in ${MARVO_MEDIUM_DIR}"
   VERBATIM)

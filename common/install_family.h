@@ -59,6 +59,11 @@ inline constexpr std::array kHelpAndDataFiles = {MarvouiHelp, MarvouiTexts};
 // Copied to the system directory (and the relay with them).
 inline constexpr std::array kSystemFiles = {Marvosm, Marvolm, Marvouis, Firmware};
 
+// The Linux front ends, from the binaries folder to the product's program folder
+// (install::ProductProgramFolder()): the marvo command, the printer simulator and CUPS's filter and
+// backend. They are not required: a medium without them installs the printer without them.
+inline constexpr std::array kProductProgramFiles = {MarvoCommand, PrinterSimulator, CupsFilter, CupsBackend};
+
 // What the uninstaller schedules for deletion, by folder.
 inline constexpr std::array kRemovedDriverRootFiles = {Marvosm, Marvodr, Marvolm, Marvopi, Marvorc,
                                                       Marvoui, Marvouis, MarvouiHelp, MarvouiTexts};

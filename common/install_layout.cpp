@@ -1,5 +1,6 @@
 #include "common/install_layout.h"
 
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -101,8 +102,24 @@ std::optional<fs::path> BuildTreeFile(Deliverable deliverable) {
   return *tree / folder / entry.fileName;
 }
 
+// The installed places again below the root the product was installed below, when this process
+// works below another one.
+std::vector<fs::path> PlacesBelowInstallRoot(Deliverable deliverable) {
+  const char* installRoot = std::getenv(kInstallRootVariable);
+  const Kind kind = EntryOf(deliverable).kind;
+  if (!installRoot || !*installRoot || (kind != Kind::Library && kind != Kind::Program)) return {};
+  std::vector<fs::path> places;
+  const fs::path root = platform::MachineRoot();
+  for (const fs::path& file : InstalledFiles(deliverable)) {
+    const fs::path relative = file.lexically_relative(root);
+    if (!relative.empty() && *relative.begin() != "..") places.push_back(fs::path(installRoot) / relative);
+  }
+  return places;
+}
+
 std::optional<fs::path> Locate(Deliverable deliverable, std::string* looked) {
   std::vector<fs::path> places = InstalledFiles(deliverable);
+  for (fs::path& place : PlacesBelowInstallRoot(deliverable)) places.push_back(std::move(place));
   if (const auto built = BuildTreeFile(deliverable)) places.push_back(*built);
   std::string tried;
   for (const fs::path& place : places) {

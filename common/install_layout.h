@@ -63,6 +63,10 @@ std::vector<std::filesystem::path> InstalledFiles(Deliverable deliverable);
 // program or library it runs in, share/ for data the build makes); nothing when it runs from an
 // installed place, or for data that is not built.
 std::optional<std::filesystem::path> BuildTreeFile(Deliverable deliverable);
+// A process that works below another root folder than the one the product was installed below (the
+// print service's root) names the installed one in this variable: the product's libraries and
+// programs are then also looked for below it (Locate, FileToUse).
+inline constexpr char kInstallRootVariable[] = "MARVO_INSTALL_ROOT";
 // The first of the installed files (or folders), then the build tree's, that exists. Nothing when none does,
 // with the places looked at in *looked ("a, b").
 std::optional<std::filesystem::path> Locate(Deliverable deliverable, std::string* looked = nullptr);

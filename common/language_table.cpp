@@ -66,4 +66,6 @@ std::string ChooseFolder(const std::vector<std::string>& present, uint16_t syste
   return current;
 }
 
+bool IsRightToLeft(std::string_view folder) { return folder == "Arabic"; }
+
 }  // namespace marvo::languages

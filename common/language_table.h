@@ -28,4 +28,8 @@ std::vector<std::string> PresentFolders(const std::filesystem::path& medium);
 // fall back to their built-in defaults).
 std::string ChooseFolder(const std::vector<std::string>& present, uint16_t systemLangId, std::string_view requested);
 
+// Whether the language folder's language is written from right to left (Arabic): its dialogs are
+// laid out mirrored.
+bool IsRightToLeft(std::string_view folder);
+
 }  // namespace marvo::languages

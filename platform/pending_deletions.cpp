@@ -70,6 +70,8 @@ bool WriteList(const List& list) {
 
 }  // namespace
 
+fs::path PendingDeletionsFile() { return ListFile(); }
+
 std::string BootId() {
   if (const char* id = std::getenv("MARVO_BOOT_ID"); id && *id) return id;
   std::ifstream in("/proc/sys/kernel/random/boot_id");

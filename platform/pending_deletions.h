@@ -21,5 +21,7 @@ std::vector<std::filesystem::path> PendingDeletions();
 // number of paths that were deleted.
 size_t CarryOutPendingDeletions();
 std::string BootId();
+// The list's file (whether or not it exists).
+std::filesystem::path PendingDeletionsFile();
 
 }  // namespace marvo::platform

@@ -16,7 +16,7 @@ packages=(
   libcups2-dev cups-daemon cups-client cups-filters
   libgtkmm-4.0-dev libnotify-dev nlohmann-json3-dev adwaita-icon-theme
   libcli11-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool x11-utils imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.

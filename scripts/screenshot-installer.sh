@@ -24,11 +24,11 @@ done
 # shellcheck source=lib/test-root.sh
 source "$here/lib/test-root.sh"
 new_test_root "$build"
-# A medium of our own, with the tests' stand-in status monitor until the status monitor is built.
+# A medium of our own. CUPS's clients look for a scheduler where none answers: the machine's own
+# is never given a queue.
 medium="$MARVO_ROOT/medium"
 cp -r "$build/medium" "$medium"
-[ -e "$medium/x64/Marvo/Marvosm" ] || cp "$build/bin/marvo_test_status_monitor" "$medium/x64/Marvo/Marvosm"
-export MARVO_RUNTIME_DIR="$MARVO_ROOT/run" MARVO_BOOT_ID=screenshots
+export MARVO_RUNTIME_DIR="$MARVO_ROOT/run" MARVO_BOOT_ID=screenshots CUPS_SERVER="$MARVO_ROOT/run/no-cupsd.sock"
 mkdir -p "$MARVO_RUNTIME_DIR"
 
 timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" "$medium" <<'SESSION'

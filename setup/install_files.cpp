@@ -1,5 +1,6 @@
 #include "setup/install_files.h"
 
+#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -49,7 +50,7 @@ bool RegisterWithSpooler(bool* registered) {
   return *registered;
 }
 
-Outcome InstallFiles(const Medium& medium, Progress& progress) {
+Outcome InstallFiles(const Medium& medium, Progress& progress, const CommandRunner& run) {
   const SetupTexts texts = medium.Texts();
   // This system is of version code 4: the relay carries the monitor's requests into the session.
   for (Deliverable d : install::kRequiredFiles) {
@@ -79,6 +80,8 @@ Outcome InstallFiles(const Medium& medium, Progress& progress) {
   copyInto(install::kHelpAndDataFiles, versionFolder, true);
   copyInto(install::kSystemFiles, system, true);
   copyInto(std::array{Deliverable::MarvoRelay}, system, true);
+  CreateFolders(install::ProductProgramFolder());
+  copyInto(install::kProductProgramFiles, install::ProductProgramFolder(), true);
 
   const auto stepped = [&] {
     progress.StepIt();
@@ -97,6 +100,11 @@ Outcome InstallFiles(const Medium& medium, Progress& progress) {
     return TreeFailure(texts, result);
   }
 
+  // Without the unit, a removal is still finished by the first of our programs after the restart.
+  if (!InstallPendingDeletionsUnit(system / install::FileName(Deliverable::Marvouis), run)) {
+    std::cerr << "setup: cannot install " << PendingDeletionsUnitFile().string()
+              << "; files left for a restart are deleted when a Marvo program first starts after it\n";
+  }
   platform::CopyOemInf(medium.InfFile());
   progress.SetPosition(total + 1);
 

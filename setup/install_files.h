@@ -8,6 +8,7 @@
 
 #include "common/worker_progress.h"
 #include "platform/dialog/message_box.h"
+#include "setup/boot_unit.h"
 #include "setup/medium.h"
 
 namespace marvo::setup {
@@ -19,7 +20,8 @@ struct Outcome {
   std::optional<dialog::MessageBoxSpec> message;  // to show before going on
 };
 
-Outcome InstallFiles(const Medium& medium, Progress& progress);
+// `run` runs the system commands that enable the boot-time unit.
+Outcome InstallFiles(const Medium& medium, Progress& progress, const CommandRunner& run = RunSystemCommand);
 
 // Registers the print processor (result not acted on), the language monitor when it is missing, and
 // the driver unless it is registered already. Nothing when the driver was registered now or

@@ -6,6 +6,7 @@
 
 #include "common/language_table.h"
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/front_end.h"
 #include "platform/dialog/program_front_end.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/system_actions.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   setup::Medium medium;
   medium.root = platform::ProgramFile().parent_path();
   medium.language = languages::ChooseFolder(languages::PresentFolders(medium.root), platform::SystemDefaultLangId(), language);
+  // A right-to-left language lays the wizard out mirrored (the platform's right-to-left build).
+  if (languages::IsRightToLeft(medium.language)) dialog::SetProcessDefaultLayout(dialog::LAYOUT_RTL);
   setup::WizardServices services;
   services.isAdministrator = platform::IsAdministrator;
   services.start = [](const std::filesystem::path& program, const std::vector<std::string>& args) {

@@ -17,8 +17,9 @@ struct Medium {
   std::filesystem::path Binaries() const;
   std::filesystem::path InfFile() const;
   std::filesystem::path LanguageFolder() const { return root / language; }
-  // A deliverable on the medium: the help and the settings texts in the language folder's "UIData",
-  // everything else in the binaries folder.
+  // A deliverable on the medium: the text tables and the help in the language folder's "UIData",
+  // "SMData" and "UnSetupData", the installer and the launcher at the root, everything else in the
+  // binaries folder.
   std::filesystem::path File(install::Deliverable deliverable) const;
   SetupTexts Texts() const { return SetupTexts(root, language); }
 };

@@ -102,7 +102,7 @@ bool StartUninstaller() {
   return platform::StartProgram(SystemFile(Deliverable::Marvouis), {}).has_value();
 }
 
-void Rollback(const Medium& medium) {
+void Rollback(const Medium& medium, const CommandRunner& run) {
   // The four names are read from the uninstaller's texts on the medium, as the uninstaller has them.
   text::TextTable unsetup;
   unsetup.size = 1024;
@@ -143,6 +143,10 @@ void Rollback(const Medium& medium) {
   remove(install::kDriverRootFiles, driverRoot);
   remove(install::kHelpAndDataFiles, driverRoot);
   remove(std::array{Deliverable::Marvopro}, KnownFolder(Folder::PrintProcessor));
+  remove(install::kProductProgramFiles, install::ProductProgramFolder());
+  std::error_code ec;  // the product's program folders go when nothing else is in them
+  fs::remove(install::ProductProgramFolder(), ec);
+  fs::remove(install::ProductProgramFolder().parent_path(), ec);
   for (std::string_view sub : {"Adobe", "Document", "SetupData", "SMData", "UIData", "UnSetupData"}) {
     DeleteTwice(install::LanguageFolder() / sub);
   }
@@ -150,6 +154,7 @@ void Rollback(const Medium& medium) {
   DeleteTwice(UnSetupFolder());
   // Linux additions: the device rule and the agreement text the language folder's tree copy brought.
   DeleteTwice(platform::UsbPrinterRule(std::string(kMarvo.deviceRuleName)));
+  RemovePendingDeletionsUnit(run);
   DeleteTwice(install::LanguageFolder() / install::kAgreementFile);
 }
 

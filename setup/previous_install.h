@@ -2,6 +2,7 @@
 // An earlier installation: what the agreement page's Next decides from the files and printers it
 // finds, the repair of a machine that lost its uninstaller, the uninstall hint, and the rollback of
 // an installation that failed or was cancelled.
+#include "setup/boot_unit.h"
 #include "setup/medium.h"
 
 namespace marvo::setup {
@@ -31,6 +32,6 @@ bool RestartPending();
 
 // Undoes an installation: the printer, the driver and the monitor, the stored information files of
 // the family, the status monitor's processes and every copied file and folder.
-void Rollback(const Medium& medium);
+void Rollback(const Medium& medium, const CommandRunner& run = RunSystemCommand);
 
 }  // namespace marvo::setup

@@ -17,6 +17,7 @@ constexpr auto kDefaults = std::to_array<text::TextDefault>({
     {u"IDC_COPY_FAILED", u"Fail to Copy Files"},
     {u"IDC_COPY_FAILED_CAPTION", u"Installation"},
     {u"IDC_SETUP_CANCELLED", u"Setup Cancelled"},
+    {u"IDC_CUPS_QUEUE_FAILED", u"The Olvane Marvo printer is installed, but its CUPS queue could not be made, so other applications do not see it yet:"},
     {u"IDC_ISADMIN_ONE", u"Insufficient permissions. You must have administrator rights\nto install the Olvane Marvo driver."},
     {u"IDC_ISADMIN_TIPS", u"Tips"},
     {u"IDC_EXIT", u"Exit"},

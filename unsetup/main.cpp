@@ -22,9 +22,16 @@ int main(int argc, char** argv) {
   bool noPause = false;
   app.add_option("--script", script, "drive the dialogs by a script (a file, or - for standard input) instead of windows");
   app.add_flag("--no-pause", noPause, "schedule the files without the pauses that give the spooler time to let go of them");
+  bool carryOut = false;
+  app.add_flag("--carry-out-pending-deletions", carryOut,
+               "only delete what an earlier removal left for the restart (the boot-time unit runs this), then end");
   CLI11_PARSE(app, argc, argv);
 
-  platform::CarryOutPendingDeletions();
+  const size_t deleted = platform::CarryOutPendingDeletions();
+  if (carryOut) {
+    std::cout << "Marvouis: deleted " << deleted << " files and folders left for the restart\n";
+    return 0;
+  }
   const unsetup::UnsetupTexts texts(platform::ProgramFile().parent_path());
   if (!std::filesystem::exists(texts.File())) {
     std::cerr << "Marvouis: " << texts.File().string() << " is missing: the uninstaller runs where the installer put it\n";

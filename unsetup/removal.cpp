@@ -1,6 +1,7 @@
 #include "unsetup/removal.h"
 
 #include <array>
+#include <iostream>
 #include <system_error>
 
 #include "base/utf16.h"
@@ -13,6 +14,8 @@
 #include "platform/profile.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_setup.h"
+#include "setup/boot_unit.h"
+#include "setup/cups_queue.h"
 
 namespace marvo::unsetup {
 namespace fs = std::filesystem;
@@ -229,6 +232,15 @@ void RemoveInstallation(install::Progress& progress, const std::function<void(in
   spooler::DeletePrintProcessor(spooler::kDefaultEnvironment, kMarvo.processorName);
 
   ScheduleList(install::kRemovedSystemFiles, system, progress, pause);
+  // The Linux front ends: the CUPS queue goes at once (CUPS would go on offering a printer whose
+  // programs are gone), their files with the rest at the restart.
+  std::string why;
+  if (setup::RemoveCupsQueue(&why) == setup::CupsQueue::Failed) std::cerr << "Marvouis: the CUPS queue stays: " << why << '\n';
+  ScheduleTree(install::ProductProgramFolder());
+  ScheduleIfAlone(install::ProductProgramFolder().parent_path());
+  // The boot-time unit goes with the list it carries out.
+  ScheduleFile(setup::PendingDeletionsUnitLink());
+  ScheduleFile(setup::PendingDeletionsUnitFile());
   progress.SetPosition(23);
   pause(1000);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/utf16.h"
+#include "platform/dialog/front_end.h"
 #include "platform/dialog/property_sheet.h"
 
 namespace marvo::dialog {
@@ -73,6 +74,7 @@ std::string DialogStateJson(Dialog& dialog) {
   Json j;
   j["dialog"] = dialog.Id();
   j["title"] = Utf16ToUtf8(dialog.Title());
+  if (RightToLeft()) j["layout"] = "rtl";
   if (PropertySheet* sheet = dialog.Sheet()) j["sheet"] = {{"apply", sheet->ApplyEnabled()}};
   Json controls = Json::object();
   for (const Control& c : dialog.Controls()) {

@@ -15,8 +15,13 @@ namespace marvo::dialog {
 namespace {
 
 std::atomic<FrontEnd*> g_frontEnd{nullptr};
+std::atomic<uint32_t> g_layout{0};
 
 }  // namespace
+
+void SetProcessDefaultLayout(uint32_t layout) { g_layout.store(layout); }
+uint32_t GetProcessDefaultLayout() { return g_layout.load(); }
+bool RightToLeft() { return (g_layout.load() & LAYOUT_RTL) != 0; }
 
 FrontEnd* CurrentFrontEnd() { return g_frontEnd.load(); }
 void SetFrontEnd(FrontEnd* frontEnd) { g_frontEnd.store(frontEnd); }

@@ -33,9 +33,21 @@ class FrontEnd {
   virtual void RunModal(Dialog& dialog, Dialog* owner) = 0;
   // Shows the sheet until the user closes it (OK, Cancel or the window's close button).
   virtual void RunSheet(PropertySheet& sheet) = 0;
+  // The program's own window (of the same toolkit: a GtkWindow* for the GTK front end) that boxes
+  // and dialogs shown without an owner dialog belong to; null for none.
+  virtual void SetHostWindow(void* /*window*/) {}
   // Asks for an existing file to open; nothing when the user cancels (or the front end cannot ask).
   virtual std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec&, Dialog* /*owner*/) { return std::nullopt; }
 };
+
+// The process's layout direction, as SetProcessDefaultLayout sets it on the platform: with
+// LAYOUT_RTL every dialog is laid out mirrored (controls placed from the right, texts read from
+// the right), as a right-to-left language wants. The window front end draws by it; the scripted
+// one reports it with each dialog's state.
+inline constexpr uint32_t LAYOUT_RTL = 0x1;
+void SetProcessDefaultLayout(uint32_t layout);
+uint32_t GetProcessDefaultLayout();
+bool RightToLeft();
 
 // The process's front end, or null when the program chose none.
 FrontEnd* CurrentFrontEnd();

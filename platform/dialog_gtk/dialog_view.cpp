@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf16.h"
+#include "platform/dialog/front_end.h"
 #include "platform/dialog_gtk/access_keys.h"
 
 namespace marvo::dialog::gtk {
@@ -44,7 +45,8 @@ DialogView::DialogView(Dialog& dialog) : dialog_(dialog) {
     Gtk::Widget* widget = Make(c);
     const Rect r = PixelRect(c.desc);
     widget->set_size_request(r.width, r.height);
-    fixed_.put(*widget, r.x, r.y);
+    // A right-to-left layout mirrors the dialog: a control's right edge stands where its left was.
+    fixed_.put(*widget, RightToLeft() ? size.width - r.x - r.width : r.x, r.y);
     widgets_.push_back(widget);
   }
   shownItems_.resize(widgets_.size());
@@ -74,6 +76,8 @@ Gtk::Widget* DialogView::Make(const Control& c) {
       label->set_xalign(0);
       label->set_yalign(0);
       label->set_wrap(true);
+      // The lines of a wrapped text start at the reading side: the right in a right-to-left layout.
+      if (RightToLeft()) label->set_justify(Gtk::Justification::RIGHT);
       return label;
     }
     case ControlKind::Group: {

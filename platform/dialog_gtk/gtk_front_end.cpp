@@ -191,7 +191,10 @@ class GtkFrontEnd : public FrontEnd {
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
 
+  void SetHostWindow(void* window) override { host_ = static_cast<GtkWindow*>(window); }
+
   Answer ShowMessageBox(const MessageBoxSpec& box, Dialog*) override {
+    FollowLayout();
     const auto type = box.icon == Icon::Error     ? Gtk::MessageType::ERROR
                       : box.icon == Icon::Warning ? Gtk::MessageType::WARNING
                       : box.icon == Icon::Question ? Gtk::MessageType::QUESTION
@@ -216,6 +219,7 @@ class GtkFrontEnd : public FrontEnd {
   }
 
   void RunModal(Dialog& dialog, Dialog*) override {
+    FollowLayout();
     DialogWindow window(dialog, Top());
     windows_.push_back(&window);
     window.present();
@@ -277,7 +281,15 @@ class GtkFrontEnd : public FrontEnd {
     }
     return "";
   }
-  Gtk::Window* Top() { return windows_.empty() ? nullptr : windows_.back(); }
+  // The window a new one belongs to: the top dialog, else the program's own window.
+  Gtk::Window* Top() {
+    if (!windows_.empty()) return windows_.back();
+    return host_ ? Glib::wrap(host_) : nullptr;
+  }
+  // Widgets made from now on read from the right in a right-to-left layout.
+  static void FollowLayout() {
+    Gtk::Widget::set_default_direction(RightToLeft() ? Gtk::TextDirection::RTL : Gtk::TextDirection::LTR);
+  }
   // Runs the main loop, nested, until `done` says so or the process is told to quit.
   void RunUntil(const std::function<bool()>& done) {
     auto context = Glib::MainContext::get_default();
@@ -287,6 +299,7 @@ class GtkFrontEnd : public FrontEnd {
   platform::GLibMessageLoop messages_;
   bool quit_ = false;
   std::vector<Gtk::Window*> windows_;
+  GtkWindow* host_ = nullptr;
 };
 
 }  // namespace

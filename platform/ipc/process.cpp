@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -48,6 +49,50 @@ std::vector<char*> ArgumentVector(const fs::path& program, const std::vector<std
   return argv;
 }
 }  // namespace
+
+CommandResult RunAndWait(const std::vector<std::string>& argv) {
+  CommandResult result;
+  if (argv.empty()) return result;
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    result.output = std::strerror(errno);
+    return result;
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const std::string cannotRun = "cannot run " + argv[0] + "\n";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::dup2(pipeFds[1], 2);
+    ::execvp(args[0], args.data());
+    // Only async-signal-safe calls between fork and exec: the parent may have other threads.
+    WriteAll(2, cannotRun.data(), cannotRun.size());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  if (pid < 0) {
+    ::close(pipeFds[0]);
+    result.output = "cannot start " + argv[0] + ": " + std::strerror(errno);
+    return result;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      result.output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
 
 std::optional<pid_t> StartProgram(const fs::path& program, const std::vector<std::string>& args, int /*show*/) {
   // A middle child starts the program and exits at once, so the program is adopted by init and
@@ -91,32 +136,6 @@ std::optional<pid_t> StartProgram(const fs::path& program, const std::vector<std
     return std::nullopt;
   }
   return static_cast<pid_t>(answer[1]);
-}
-
-std::optional<int> RunProgramAndWait(const fs::path& program, const std::vector<std::string>& args) {
-  const std::vector<char*> argv = ArgumentVector(program, args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int rc = Spawn(&pid, program, &actions, argv.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    SetLastError(ErrorOfErrno(rc));
-    return std::nullopt;
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      SetLastError(ERROR_GEN_FAILURE);
-      return std::nullopt;
-    }
-  }
-  if (!WIFEXITED(status)) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return std::nullopt;
-  }
-  return WEXITSTATUS(status);
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {

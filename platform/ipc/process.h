@@ -19,9 +19,15 @@ namespace marvo::platform {
 std::optional<pid_t> StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                                   int show = SW_SHOWNORMAL);
 
-// Runs the program with its arguments (no shell) and waits for it: its exit code, or nothing with
-// the last error set when it could not be started or was ended by a signal.
-std::optional<int> RunProgramAndWait(const std::filesystem::path& program, const std::vector<std::string>& args);
+// What a program that was run to its end left: its exit code (-1 when it could not be started or
+// did not end normally) and what it wrote on stdout and stderr.
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;
+};
+// Runs argv[0] (a path, or a name found on PATH) with the rest as its arguments, with no shell
+// involved, and waits for it to end (CreateProcess and WaitForSingleObject).
+CommandResult RunAndWait(const std::vector<std::string>& argv);
 
 // Splits a command line as the platform does: words separated by blanks, double quotes group.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);

@@ -121,17 +121,14 @@ bool StartInUserSession(uid_t user, const fs::path& program, const std::vector<s
     return false;
   }
   // A transient service of the user's own manager, gone again when it ends.
-  std::vector<std::string> args = {"--user", "--machine=" + std::string(account->pw_name) + "@.host", "--collect",
-                                   "--quiet"};
-  for (const std::string& variable : environment) args.push_back("--setenv=" + variable);
-  args.push_back(program.string());
-  const auto exit = RunProgramAndWait("systemd-run", args);
-  if (!exit) return false;
-  if (*exit != 0) {
-    SetLastError(ERROR_SERVICE_NOT_ACTIVE);
-    return false;
-  }
-  return true;
+  std::vector<std::string> argv = {"systemd-run", "--user", "--machine=" + std::string(account->pw_name) + "@.host",
+                                   "--collect", "--quiet"};
+  for (const std::string& variable : environment) argv.push_back("--setenv=" + variable);
+  argv.push_back(program.string());
+  const CommandResult run = RunAndWait(argv);
+  if (run.exitCode == 0) return true;
+  SetLastError(run.exitCode == 127 ? ERROR_FILE_NOT_FOUND : ERROR_SERVICE_NOT_ACTIVE);  // 127: no systemd-run
+  return false;
 }
 
 }  // namespace marvo::platform

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,7 @@ uint32_t ErrorCodeOf(int sqliteCode) {
   switch (sqliteCode & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return ERROR_BUSY;
+      return ERROR_LOCK_VIOLATION;
     case SQLITE_NOMEM:
       return ERROR_NOT_ENOUGH_MEMORY;
     case SQLITE_READONLY:
@@ -114,17 +115,33 @@ std::vector<uint8_t> Statement::Blob(int column) const {
 }
 
 namespace {
-// The error code alone says "the registry is damaged" but not where: name the file once per
-// process, so that the person who reads it knows what to repair or move aside.
-void ReportDamaged(const std::filesystem::path& file) {
+std::atomic<std::chrono::milliseconds::rep> busyLimit{
+    std::chrono::duration_cast<std::chrono::milliseconds>(Database::kBusyLimit).count()};
+
+std::chrono::milliseconds BusyLimit() { return std::chrono::milliseconds(busyLimit.load()); }
+
+// The error codes alone say "the registry is damaged" or "another process holds the file's lock"
+// but not where: name the file once per process and problem, so that the person who reads it
+// knows what to repair, move aside or wait for.
+enum class Problem { kDamaged, kLocked };
+void Report(const std::filesystem::path& file, Problem problem) {
   static std::mutex mutex;
-  static std::set<std::filesystem::path> reported;
+  static std::set<std::pair<std::filesystem::path, Problem>> reported;
   std::lock_guard lock(mutex);
-  if (!reported.insert(file).second) return;
-  std::cerr << "marvo: the database " << file.string()
-            << " is damaged (SQLite cannot read it); move it aside to start with an empty one\n";
+  if (!reported.insert({file, problem}).second) return;
+  if (problem == Problem::kDamaged) {
+    std::cerr << "marvo: the database " << file.string()
+              << " is damaged (SQLite cannot read it); move it aside to start with an empty one\n";
+  } else {
+    std::cerr << "marvo: the printer settings store " << file.string()
+              << " is locked by another program, which kept it for longer than "
+              << std::chrono::duration_cast<std::chrono::seconds>(BusyLimit()).count()
+              << " s; nothing was changed: try again when that program has finished\n";
+  }
 }
 }  // namespace
+
+void Database::SetBusyLimit(std::chrono::milliseconds limit) { busyLimit = limit.count(); }
 
 std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std::span<const char* const> schema,
                                          unsigned mode, uint32_t& error) {
@@ -152,7 +169,7 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std:
   // processes open a new hive at once, SQLite can refuse that with SQLITE_BUSY straight away rather
   // than through the busy handler, so the set-up is tried again for a while before giving up.
   const int64_t fingerprint = SchemaFingerprint(schema);
-  const auto deadline = std::chrono::steady_clock::now() + kBusyLimit;
+  const auto deadline = std::chrono::steady_clock::now() + BusyLimit();
   for (;;) {
     uint32_t failure = ERROR_SUCCESS;
     try {
@@ -171,8 +188,9 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& file, std:
       failure = ErrorCodeOf(e.code);
     }
     if (failure == ERROR_SUCCESS) break;
-    if (failure != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) {
-      if (failure == ERROR_BADDB) ReportDamaged(file);
+    if (failure != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= deadline) {
+      if (failure == ERROR_BADDB) Report(file, Problem::kDamaged);
+      if (failure == ERROR_LOCK_VIOLATION) Report(file, Problem::kLocked);
       error = failure;
       return nullptr;
     }
@@ -192,12 +210,16 @@ int Database::OnBusy(void* self, int count) {
   const auto now = std::chrono::steady_clock::now();
   if (count == 0) db.busySince_ = now;
   const auto waited = now - db.busySince_;
-  if (waited >= kBusyLimit) return 0;
+  if (waited >= BusyLimit()) {
+    Report(db.file_, Problem::kLocked);
+    return 0;
+  }
   constexpr auto kSayAfter = std::chrono::seconds(1);
   constexpr auto kStep = std::chrono::milliseconds(20);
   if (waited < kSayAfter && waited + kStep >= kSayAfter) {
     std::fprintf(stderr, "%s: waiting for another process that is changing %s (at most %lld s)\n",
-                 program_invocation_short_name, db.file_.c_str(), static_cast<long long>(kBusyLimit.count()));
+                 program_invocation_short_name, db.file_.c_str(),
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(BusyLimit()).count()));
   }
   std::this_thread::sleep_for(kStep);
   return 1;

@@ -58,8 +58,10 @@ class Database {
   // when the file cannot be opened.
   //
   // A wait for another process's transaction says on stderr, after a second, what it waits for, and
-  // gives up after kBusyLimit with ERROR_BUSY.
+  // gives up after kBusyLimit with ERROR_LOCK_VIOLATION, naming the file on stderr.
   static constexpr std::chrono::seconds kBusyLimit{30};
+  // Changes that bound for every database of the process (tests wait less).
+  static void SetBusyLimit(std::chrono::milliseconds limit);
   static std::shared_ptr<Database> Open(const std::filesystem::path& file, std::span<const char* const> schema,
                                         unsigned mode, uint32_t& error);
   ~Database();

@@ -1,8 +1,13 @@
 // Writes the files of the installation medium that the programs' own tables define, so that they
 // always match the built-in texts: the English text tables of the installer ("setup.dat"), the
-// uninstaller ("unsetup.dat") and the settings pages ("Marvoui.dat"), and the uninstaller's icon.
-//   write_medium_files LANGUAGE_FOLDER
+// uninstaller ("unsetup.dat") and the settings pages ("Marvoui.dat"), and the uninstaller's icon;
+// and the guides of the "Document" folder, set as PDF from the language's guide texts.
+//   write_medium_files LANGUAGE_FOLDER [GUIDES_FOLDER]
+#include <cairo-pdf.h>
+#include <cairo.h>
+
 #include <fstream>
+#include <sstream>
 #include <iostream>
 #include <span>
 
@@ -53,15 +58,77 @@ bool WriteIcon(const fs::path& file) {
   return static_cast<bool>(out.flush());
 }
 
+// A guide as an A4 PDF: the text file's first line as the title, then its paragraphs (separated by
+// empty lines), wrapped at the page's width and continued on further pages.
+bool WriteGuide(const fs::path& text, const fs::path& pdf) {
+  std::ifstream in(text);
+  std::string title;
+  if (!std::getline(in, title)) return false;
+  std::vector<std::string> paragraphs;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    paragraphs.push_back(line);
+  }
+  constexpr double kWidth = 595, kHeight = 842, kMargin = 64, kSize = 11, kLine = 16;
+  cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 18);
+  cairo_move_to(cr, kMargin, kMargin + 18);
+  cairo_show_text(cr, title.c_str());
+  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kSize);
+  double y = kMargin + 18 + 2 * kLine;
+  const auto put = [&](const std::string& line) {
+    if (y > kHeight - kMargin) {
+      cairo_show_page(cr);
+      y = kMargin + kSize;
+    }
+    cairo_move_to(cr, kMargin, y);
+    cairo_show_text(cr, line.c_str());
+    y += kLine;
+  };
+  for (const std::string& paragraph : paragraphs) {
+    std::istringstream words(paragraph);
+    std::string line;
+    for (std::string word; words >> word;) {
+      const std::string longer = line.empty() ? word : line + ' ' + word;
+      cairo_text_extents_t extents;
+      cairo_text_extents(cr, longer.c_str(), &extents);
+      if (!line.empty() && extents.x_advance > kWidth - 2 * kMargin) {
+        put(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    if (!line.empty()) put(line);
+    y += kLine / 2;
+  }
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: write_medium_files LANGUAGE_FOLDER\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: write_medium_files LANGUAGE_FOLDER [GUIDES_FOLDER]\n";
     return 2;
   }
   const fs::path folder = argv[1];
-  const bool ok = WriteTable(folder / "SetupData/setup.dat", "StringName", marvo::setup::SetupTextDefaults()) &&
+  bool guides = true;
+  if (argc == 3) {
+    fs::create_directories(folder / "Document");
+    for (const char* guide : {"QuickSetupGuide", "UserGuide"}) {
+      guides = WriteGuide(fs::path(argv[2]) / (std::string(guide) + ".txt"), folder / "Document" / (std::string(guide) + ".pdf")) && guides;
+    }
+  }
+  const bool ok = guides && WriteTable(folder / "SetupData/setup.dat", "StringName", marvo::setup::SetupTextDefaults()) &&
                   WriteTable(folder / "UnSetupData/unsetup.dat", "StringName", marvo::unsetup::UnsetupTextDefaults()) &&
                   WriteTable(folder / "UIData/Marvoui.dat", "STRING", marvo::ui::UiTextDefaults()) &&
                   WriteIcon(folder / "UnSetupData/uninstall.ico");

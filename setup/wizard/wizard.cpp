@@ -8,6 +8,7 @@
 #include "common/language_table.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/front_end.h"
+#include "setup/cups_queue.h"
 #include "setup/install_files.h"
 #include "setup/previous_install.h"
 #include "setup/printer_setup.h"
@@ -193,10 +194,15 @@ class ProgressPage : public Page {
   std::optional<install::WorkerProgress> worker_;
 };
 
-// Shortcuts and the uninstall entry once the printer exists.
-void FinishPrinter(Run& run) {
+// Shortcuts, the uninstall entry and, where CUPS runs, the CUPS queue once the printer exists. A
+// queue that cannot be made is told, and the installation stands: the printer prints without it.
+void FinishPrinter(Run& run, const UsbPort& port) {
   CreateShortcuts(run.Texts());
   WriteUninstallEntry();
+  std::string why;
+  if (CreateCupsQueue(port.target, &why) == CupsQueue::Failed) {
+    dialog::ShowMessageBox({run.Texts()(u"IDC_Dcl"), run.Texts()(u"IDC_CUPS_QUEUE_FAILED") + u"\n" + Utf8ToUtf16(why)});
+  }
 }
 
 class UsbPage : public Page {
@@ -209,7 +215,7 @@ class UsbPage : public Page {
       if (!port) return;  // the page waits for the printer
       CreateUsbPrinter(*port);
       if (const auto printer = PrinterOfDriver(); printer && PrinterExists(*printer)) {
-        FinishPrinter(run_);
+        FinishPrinter(run_, *port);
         d.EndDialog(kToCompletion);
         return;
       }
@@ -313,7 +319,7 @@ intptr_t CompletePrinter(Run& run) {
   CreateUsbPrinter(*port);
   const auto printer = PrinterOfDriver();
   if (!printer || !PrinterExists(*printer)) return kEnd;
-  FinishPrinter(run);
+  FinishPrinter(run, *port);
   return kToCompletion;
 }
 
@@ -339,7 +345,7 @@ intptr_t Install(Run& run) {
 }  // namespace
 
 int RunWizard(Medium medium, const WizardServices& services) {
-  const bool rightToLeft = medium.language == "Arabic";
+  const bool rightToLeft = languages::IsRightToLeft(medium.language);
   Run run{std::move(medium), services, {}, rightToLeft};
   intptr_t step = kToType;
   while (true) {

@@ -70,6 +70,8 @@ void GtkDesktop::Notify(std::u16string_view summary, std::u16string_view body) {
 void GtkDesktop::Withdraw() { notifier_.Withdraw(); }
 
 void GtkDesktop::MessageBox(std::u16string_view text, std::u16string_view caption) {
+  // The hint stands over the status window it speaks of (none when the window is closed).
+  dialogs_->SetHostWindow(window_ ? window_->gobj() : nullptr);
   dialogs_->ShowMessageBox({std::u16string(caption), std::u16string(text), dialog::Buttons::Ok, dialog::Icon::Information},
                            nullptr);
 }

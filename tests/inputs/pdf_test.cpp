@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "support/temp_root.h"
@@ -177,6 +179,40 @@ TEST_F(PdfTest, APageErrorIsOneLineInWords) {
   for (const char* dump : {"stack", "--nostringval--", "%interp_exit", "allocation mode"})
     EXPECT_EQ(said.find(dump), std::string::npos) << dump << " in: " << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
+}
+
+// A page built to keep the interpreter busy for minutes (200,000 nested graphics states) is
+// stopped at the time limit and named; the document's other pages still print.
+TEST_F(PdfTest, APageThatTakesTooLongIsStoppedAtTheTimeLimit) {
+  std::string nested;
+  for (int i = 0; i < 200000; ++i) nested += "q ";
+  nested += "0 0 36 72 re f ";
+  for (int i = 0; i < 200000; ++i) nested += "Q ";
+  const auto slow = root_.Path() / "slow.pdf";
+  std::ofstream(slow, std::ios::binary) << SquarePdf(nested + "\n");
+  std::string error;
+  auto hostile = PdfDocument::Open(slow, &error);
+  ASSERT_NE(hostile, nullptr) << error;
+  auto fine = Open(SquarePdf(), &error);
+  ASSERT_NE(fine, nullptr) << error;
+
+  ASSERT_EQ(::setenv("MARVO_PAGE_TIME_LIMIT", "1", 1), 0);
+  PageBands stalled({100, 100}, 100);
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(stalled.Replay(*hostile->PageCommand(0, {100, 100, {0, 0}})));
+  const auto took = std::chrono::steady_clock::now() - start;
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::unsetenv("MARVO_PAGE_TIME_LIMIT");
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_NE(said.find("slow.pdf: page 1 was stopped: it took longer than the time limit of 1 s a page"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+
+  PageBands page({100, 100}, 100);
+  ASSERT_TRUE(page.Replay(*fine->PageCommand(0, {100, 100, {0, 0}})));
+  EXPECT_DOUBLE_EQ(page.BlackShare({0, 0, 50, 100}), 1.0);
 }
 
 TEST_F(PdfTest, AFifoIsRefusedWithoutWaitingForAWriter) {

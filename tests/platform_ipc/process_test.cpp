@@ -48,9 +48,9 @@ TEST(ProcessTest, AProgramThatCannotStartIsAnError) {
   EXPECT_GT(WinExec("/bin/true PL5168", SW_HIDE), 31u);
 }
 
-TEST(ProcessTest, ProgramsNamedWithoutAFolderAreFoundInThePathAndWaitedFor) {
-  EXPECT_EQ(RunProgramAndWait("sh", {"-c", "exit 3"}), 3);
-  EXPECT_FALSE(RunProgramAndWait("no-such-program-here", {}));
+TEST(ProcessTest, ProgramsNamedWithoutAFolderAreFoundInThePath) {
+  EXPECT_TRUE(StartProgram("true", {}));
+  EXPECT_FALSE(StartProgram("no-such-program-here", {}));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/error_text.h"
 #include "base/utf16.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/registry.h"
+#include "platform/spooler/sqlite_db.h"
 #include "support/temp_root.h"
 
 namespace marvo::registry {
@@ -48,6 +50,20 @@ bool WriteValues(int process, int thread) {
 }
 
 class RegistryConcurrencyTest : public test::RootTest {};
+
+std::filesystem::path MachineHive() { return platform::KnownFolder(platform::Folder::Registry) / "machine.db"; }
+
+// A connection of its own holding a write transaction on the machine hive, as another program
+// would; null when it cannot.
+sqlite3* HoldWriteTransaction() {
+  sqlite3* writer = nullptr;
+  if (sqlite3_open(MachineHive().c_str(), &writer) != SQLITE_OK ||
+      sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM key_values WHERE 0", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(writer);
+    return nullptr;
+  }
+  return writer;
+}
 
 TEST_F(RegistryConcurrencyTest, ManyWritersInManyProcessesLoseNothing) {
   std::vector<pid_t> children;
@@ -89,10 +105,8 @@ TEST_F(RegistryConcurrencyTest, ManyWritersInManyProcessesLoseNothing) {
 TEST_F(RegistryConcurrencyTest, AReaderDoesNotWaitForAnotherProcesssWriteTransaction) {
   ASSERT_EQ(SetValue(Hive::Machine, kSharedKey, u"v", DwordValue(7)), ERROR_SUCCESS);
   // Another process holds a write transaction on the hive.
-  sqlite3* writer = nullptr;
-  const auto file = platform::KnownFolder(platform::Folder::Registry) / "machine.db";
-  ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM key_values WHERE 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3* writer = HoldWriteTransaction();
+  ASSERT_NE(writer, nullptr);
 
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -115,6 +129,34 @@ TEST_F(RegistryConcurrencyTest, AReaderDoesNotWaitForAnotherProcesssWriteTransac
   sqlite3_close(writer);
   ASSERT_TRUE(finished) << "the reader waited for the writer";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A write that waits for another program's transaction gives up at the bound and says in words
+// what happened and where, not that "the printer is busy"; once the lock is gone, writes go on.
+TEST_F(RegistryConcurrencyTest, AWriteThatWaitsTooLongForTheLockSaysTheStoreIsLocked) {
+  ASSERT_EQ(SetValue(Hive::Machine, kSharedKey, u"v", DwordValue(7)), ERROR_SUCCESS);
+  sqlite3* writer = HoldWriteTransaction();
+  ASSERT_NE(writer, nullptr);
+  const auto file = MachineHive();
+
+  sqlite::Database::SetBusyLimit(std::chrono::milliseconds(300));
+  testing::internal::CaptureStderr();
+  const uint32_t refused = SetValue(Hive::Machine, kSharedKey, u"v", DwordValue(8));
+  const std::string said = testing::internal::GetCapturedStderr();
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  const uint32_t after = SetValue(Hive::Machine, kSharedKey, u"v", DwordValue(9));
+  sqlite::Database::SetBusyLimit(sqlite::Database::kBusyLimit);
+
+  EXPECT_EQ(refused, ERROR_LOCK_VIOLATION);
+  EXPECT_EQ(ErrorWords(refused), "another process holds the file's lock");
+  EXPECT_NE(said.find("the printer settings store " + file.string() + " is locked by another program"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(after, ERROR_SUCCESS);
+  Value value;
+  ASSERT_EQ(QueryValue(Hive::Machine, kSharedKey, u"v", value), ERROR_SUCCESS);
+  EXPECT_EQ(AsDword(value), 9u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The relay program itself, through its pipe, with a stand-in status monitor beside it.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <grp.h>
@@ -51,10 +52,17 @@ class RelayProcessTest : public test::RootTest {
     unsetenv("MARVO_RUNTIME_DIR");
     unsetenv("MARVO_SESSION_ID");
   }
-  void StartRelay() {
+  // Starts the relay, its standard error into `errorLog` when one is given.
+  void StartRelay(const fs::path& errorLog = {}) {
     const std::string program = (root_.Path() / "bin/MarvoRelay").string();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&relay_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorLog.empty())
+      posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = posix_spawn(&relay_, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     const auto socket = *platform::PipeSocketPath(platform::SessionPipeName(kPipeBaseName, 7));
     for (int i = 0; i < 250 && !fs::exists(socket); ++i) std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(fs::exists(socket));
@@ -174,6 +182,40 @@ TEST_F(RelayProcessTest, RefusesPeersThatAreNotRootTheUserOrPrintAdmins) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);  // refused: no answer, so the read counts as 0
   EXPECT_EQ(client_.ReadInt("Button Event", "ContinueGo", 9, exchange_), 9);  // root is still served
+}
+
+// Another local user knocking on the relay's pipe thousands of times is refused each time, but the
+// relay's log says so a few times a minute, not once a connection, and the user is still served.
+TEST_F(RelayProcessTest, AFloodOfRefusedConnectionsIsLoggedAFewTimesAMinute) {
+  StopRelay();
+  const fs::path log = root_.Path() / "relay.err";
+  StartRelay(log);
+  constexpr int kKnocks = 2000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const auto name = platform::SessionPipeName(kPipeBaseName, 7);
+    for (int i = 0; i < kKnocks; ++i)
+      if (!platform::ConnectPipe(name, 2s)) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  // Served after every knock before it has been refused.
+  EXPECT_EQ(client_.ReadInt("Button Event", "ContinueGo", 9, exchange_), 9);
+  StopRelay();
+
+  std::ifstream in(log);
+  const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  size_t lines = 0;
+  for (size_t at = said.find("refused a client"); at != std::string::npos; at = said.find("refused a client", at + 1))
+    ++lines;
+  EXPECT_GE(lines, 1u) << said;
+  EXPECT_LE(lines, 5u) << said;
+  EXPECT_NE(said.find("user 65534"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/profile.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_setup.h"
+#include "setup/boot_unit.h"
 
 namespace marvo {
 namespace {
@@ -33,6 +34,7 @@ class EndToEndTest : public test::MediumTest {
     }
     platform::DriverVersionFolder();
     fs::create_directories(platform::UdevRulesFolder());
+    fs::create_directories(setup::SystemdUnitFolder());
     fs::create_directories(KnownFolder(Folder::Windows) / "inf");
   }
   bool KeyExists(std::u16string_view path) { return registry::KeyExists(registry::Hive::Machine, path); }
@@ -50,11 +52,9 @@ TEST_F(EndToEndTest, InstallPrintUninstallAndRestartLeaveNothingBehind) {
   const auto setup = RunSetup(test::kInstallScript + "click 1056\n");
   ASSERT_EQ(setup.exitCode, 1) << setup.err << setup.out;
   EXPECT_NE(setup.out.find("{\"closed\":{\"dialog\":186"), std::string::npos) << setup.out;
-  for (Deliverable d : {Deliverable::Marvodr, Deliverable::Marvopi, Deliverable::Marvoui, Deliverable::Marvorc,
-                        Deliverable::Marvolm, Deliverable::Marvopro, Deliverable::Marvosm, Deliverable::MarvoRelay,
-                        Deliverable::Marvouis, Deliverable::Firmware, Deliverable::MarvouiTexts, Deliverable::MarvouiHelp,
-                        Deliverable::UnSetupTexts}) {
-    for (const fs::path& place : install::InstalledFiles(d)) EXPECT_TRUE(fs::exists(place)) << place;
+  // Every deliverable in every place the layout gives it (the installer and the launcher have none).
+  for (int d = static_cast<int>(Deliverable::Marvodr); d <= static_cast<int>(Deliverable::UnSetupTexts); ++d) {
+    for (const fs::path& place : install::InstalledFiles(static_cast<Deliverable>(d))) EXPECT_TRUE(fs::exists(place)) << place;
   }
   // The driver's files were in the driver directory's root only for the registration.
   EXPECT_FALSE(fs::exists(KnownFolder(Folder::PrinterDriver) / "libMarvodr.so"));
@@ -84,6 +84,7 @@ TEST_F(EndToEndTest, InstallPrintUninstallAndRestartLeaveNothingBehind) {
   EXPECT_EQ(profile::Read(unsetup / "Install.txt", u"installFlag", u"flagName"),
             u"Finished the Olvane Marvo driver Installation！");
   EXPECT_TRUE(fs::exists(platform::UsbPrinterRule("olvane-marvo")));
+  EXPECT_TRUE(fs::exists(setup::PendingDeletionsUnitFile()));
   EXPECT_EQ(platform::OemInfs().size(), 1u);
 
   // Print on the installed printer: the simulator on the USB port prints the pages.
@@ -107,8 +108,11 @@ TEST_F(EndToEndTest, InstallPrintUninstallAndRestartLeaveNothingBehind) {
   EXPECT_NE(again.out.find("Driver uninstall hasn't finished"), std::string::npos) << again.out;
 
   StopSimulator();
+  // The restart: the boot-time unit runs the uninstaller to carry out the list.
   setenv("MARVO_BOOT_ID", "boot-2", 1);
-  EXPECT_GT(platform::CarryOutPendingDeletions(), 0u);
+  const auto boot = test::RunProgram((KnownFolder(Folder::System) / "Marvouis").string(), {"--carry-out-pending-deletions"});
+  EXPECT_EQ(boot.exitCode, 0) << boot.err;
+  EXPECT_TRUE(platform::PendingDeletions().empty());
   EXPECT_FALSE(ports::PortTargetText(u"USB001"));
   auto after = Snapshot();
   after.erase("Windows/System32/spool/ports.ini");  // the port monitor's table, without the printer's port now

@@ -115,6 +115,16 @@ TEST(LanguageTest, TheFolderFollowsTheRequestThenTheSystemThenTheFirstPresent) {
   EXPECT_EQ(languages::ChooseFolder({}, 0x0409, ""), "");
 }
 
+// The language chooses the direction: Arabic lays every page out mirrored, other languages not.
+TEST_F(InstallerTest, ARightToLeftLanguageLaysTheWizardOutMirrored) {
+  fs::copy(medium_ / "English", medium_ / "Arabic", fs::copy_options::recursive);
+  for (const auto& [language, mirrored] : {std::pair{"Arabic", true}, std::pair{"German", false}}) {
+    const auto run = test::RunProgram((medium_ / "setup").string(), {language, "--script", Script("click 1132\n").string()});
+    EXPECT_NE(run.out.find("{\"dialog\":180"), std::string::npos) << language << run.out << run.err;
+    EXPECT_EQ(run.out.find("\"layout\":\"rtl\"") != std::string::npos, mirrored) << language << run.out;
+  }
+}
+
 // The uninstaller after an installation on the simulator's USB port.
 class UninstallerTest : public test::MediumTest {
  protected:

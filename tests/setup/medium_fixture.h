@@ -28,18 +28,17 @@ class MediumTest : public RootTest {
     ASSERT_TRUE(fs::exists(built / "setup")) << "the installation medium is not built";
     medium_ = root_.Path() / "medium";
     fs::copy(built, medium_, fs::copy_options::recursive);
-    // Until the status monitor is built in this tree, the tests' stand-in plays it on the medium.
-    if (!fs::exists(medium_ / "x64/Marvo/Marvosm")) {
-      fs::copy_file(BinPath("marvo_test_status_monitor"), medium_ / "x64/Marvo/Marvosm");
-    }
     fs::create_directories(root_.Path() / "run");
     setenv("MARVO_RUNTIME_DIR", (root_.Path() / "run").c_str(), 1);
     setenv("MARVO_BOOT_ID", "boot-1", 1);
+    // CUPS's clients look for a scheduler where nothing answers: the machine's own is never reached.
+    setenv("CUPS_SERVER", (root_.Path() / "run/no-cupsd.sock").c_str(), 1);
   }
   void TearDown() override {
     StopSimulator();
     unsetenv("MARVO_RUNTIME_DIR");
     unsetenv("MARVO_BOOT_ID");
+    unsetenv("CUPS_SERVER");
   }
 
   std::filesystem::path Script(const std::string& text) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The status window as a person uses it, under Xvfb: the turn-over row shows Continue enabled, a
 # click on it writes "ContinueGo" for the language monitor, a click on the window's close button
-# only shows the hint, and the window follows the pointer without losing it.
+# only shows the hint (over the status window), and the window follows the pointer without losing it.
 #   window_under_xvfb.sh BIN_FOLDER      (run by ctest through xvfb-run)
 set -euo pipefail
 bin=$1
@@ -27,7 +27,8 @@ printf '[Job Information]\nTestFlag=1\n[Auto Test]\nErrorStatus=125\nValueCode=0
 
 "$bin/Marvosm" 2>"$root/err" & monitor=$!
 window=
-for _ in $(seq 100); do
+# A loaded machine (the whole suite on two cores) may take a while to start a GTK program.
+for _ in $(seq 300); do
   window=$(xdotool search --onlyvisible --name '^Marvo Status Monitor$' 2>/dev/null | head -1) && [ -n "$window" ] && break
   sleep 0.1
 done
@@ -52,6 +53,9 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$hint" ] || fail "the close button on the turn-over showed no hint"
+# The hint belongs to the status window: the desktop keeps it over that window.
+parent=$(xprop -id "$hint" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+[ -n "$parent" ] && [ "$((parent))" = "$window" ] || fail "the hint's transient parent is '${parent}', not the status window $window"
 xdotool key --window "$hint" Return
 sleep 0.5
 kill -0 "$monitor" || fail "the program ended instead of waiting for Continue"

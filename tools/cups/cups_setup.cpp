@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "common/install_layout.h"
+#include "platform/ipc/process.h"
 #include "tools/cups/device_uri.h"
 #include "tools/cups/ppd.h"
-#include "tools/cups/run_command.h"
 #include "tools/cups/service_root.h"
 
 namespace marvo::cups {
@@ -80,7 +80,7 @@ std::string ChooseDevice(std::ostream& log) {
 bool Lpadmin(const std::vector<std::string>& args, std::string* why) {
   std::vector<std::string> argv = {"lpadmin"};
   argv.insert(argv.end(), args.begin(), args.end());
-  const CommandResult result = RunCommand(argv);
+  const platform::CommandResult result = platform::RunAndWait(argv);
   if (result.exitCode == 0) return true;
   std::string output = result.output;
   output.erase(output.find_last_not_of("\n") + 1);
@@ -132,7 +132,7 @@ bool RemoveQueue(std::ostream& log, std::string* why) {
   if (!RequireRoot("marvo cups remove", why)) return false;
   const CupsFolders cups = FindCupsFolders();
   // A queue removed already (or never made) is no reason to keep the rest.
-  if (RunCommand({"lpstat", "-p", kQueueName}).exitCode == 0 && !Lpadmin({"-x", kQueueName}, why)) return false;
+  if (platform::RunAndWait({"lpstat", "-p", kQueueName}).exitCode == 0 && !Lpadmin({"-x", kQueueName}, why)) return false;
   std::error_code ec;
   for (const Link& link : Links(cups)) {
     if (fs::is_symlink(link.at, ec)) fs::remove(link.at, ec);

@@ -18,25 +18,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// MARVO_ROOT set for a while, then given back.
+// Works below the service root from now on; the product's libraries and programs are still found
+// where they were installed, below the machine's root.
+void SwitchToServiceRoot(const fs::path& serviceRoot) {
+  setenv(install::kInstallRootVariable, platform::MachineRoot().c_str(), 1);
+  setenv("MARVO_ROOT", serviceRoot.c_str(), 1);
+}
+
+// The service root for a while, then the roots given back.
 class RootSwitch {
  public:
   explicit RootSwitch(const fs::path& root) {
     if (const char* old = std::getenv("MARVO_ROOT")) previous_ = old;
-    setenv("MARVO_ROOT", root.c_str(), 1);
+    if (const char* old = std::getenv(install::kInstallRootVariable)) previousInstall_ = old;
+    SwitchToServiceRoot(root);
   }
   ~RootSwitch() {
-    if (previous_) {
-      setenv("MARVO_ROOT", previous_->c_str(), 1);
-    } else {
-      unsetenv("MARVO_ROOT");
-    }
+    Restore("MARVO_ROOT", previous_);
+    Restore(install::kInstallRootVariable, previousInstall_);
   }
   RootSwitch(const RootSwitch&) = delete;
   RootSwitch& operator=(const RootSwitch&) = delete;
 
  private:
-  std::optional<std::string> previous_;
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::optional<std::string> previous_, previousInstall_;
 };
 
 bool Fail(std::string* why, std::string reason) {
@@ -72,7 +84,7 @@ bool GiveTo(const fs::path& root, const std::string& user, std::string* why) {
 
 fs::path EnterServiceRoot() {
   const fs::path root = install::PrintServiceRoot();
-  setenv("MARVO_ROOT", root.c_str(), 1);
+  SwitchToServiceRoot(root);
   return root;
 }
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <filesystem>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "platform/gdi/engine.h"
@@ -15,7 +16,7 @@
 namespace marvo::inputs {
 
 struct Ghostscript::Render {
-  Render(const RECTL& wanted, size_t bytes, const StripSink& to, std::vector<uint8_t>& memory)
+  Render(const RECTL& wanted, size_t bytes, const StripSink& to, std::span<uint8_t> memory)
       : region(wanted), stripBytes(bytes), sink(to), buffer(memory) {}
   RECTL region;
   size_t stripBytes;
@@ -27,7 +28,7 @@ struct Ghostscript::Render {
   RECTL pending{};  // the strip Ghostscript is rendering, delivered when it asks for the next
   size_t stride = 0;
   LONG lines = 0;
-  std::vector<uint8_t>& buffer;  // whole lines of the page
+  std::span<uint8_t> buffer;  // whole lines of the page
 
   // Hands the strip's part of the region to the sink.
   bool Deliver(const RECTL& strip) {
@@ -199,12 +200,7 @@ struct Callbacks {
       // Whole lines are asked for: the device renders its bands across the page's width.
       r->stride = (static_cast<size_t>(gs.pageSize_.cx) + 7) / 8 * 8;
       r->lines = static_cast<LONG>(std::clamp<size_t>(r->stripBytes / r->stride, 1, r->area.bottom - r->area.top));
-      try {
-        // Kept from page to page: the device paints every pixel of a rectangle it renders.
-        r->buffer.resize(r->stride * static_cast<size_t>(r->lines));
-      } catch (const std::bad_alloc&) {
-        return gs_error_VMerror;
-      }
+      if (r->stride * static_cast<size_t>(r->lines) > r->buffer.size()) return gs_error_limitcheck;  // too wide
     } else if (!gdi::IsEmpty(r->pending)) {
       const RECTL done = r->pending;
       r->pending = {};
@@ -283,6 +279,7 @@ bool Ghostscript::Start(std::string* error) {
 }
 
 void Ghostscript::Stop() {
+  pages_.Stop();
   if (!instance_) return;
   gsapi_exit(instance_);
   gsapi_delete_instance(instance_);
@@ -291,6 +288,7 @@ void Ghostscript::Stop() {
 }
 
 bool Ghostscript::Run(const std::string& code, std::string* error) {
+  pages_.Stop();  // the page child started from the interpreter as it stood before this
   if (!instance_ && !Start(error)) return false;
   out_.clear();
   err_.clear();
@@ -347,8 +345,26 @@ int Ghostscript::PageCount(const std::string& file, std::string* error) {
   return count;
 }
 
+ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uint8_t> memory,
+                                      const StripChannel& channel) {
+  const StripSink send = [&](const uint8_t*, size_t stride, const RECTL& area) { return channel.Send(area, stride); };
+  Render r(request.region, request.stripBytes, send, memory);
+  render_ = &r;
+  out_.clear();
+  err_.clear();
+  int exitCode = 0;
+  const std::string code = std::to_string(request.page) + " pdfgetpage pdfshowpage";
+  const bool ran = gsapi_run_string(instance_, code.c_str(), 0, &exitCode) >= 0;
+  render_ = nullptr;
+  // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
+  // the last strip is complete all the same.
+  const bool delivered = !ran || r.sinkFailed || gdi::IsEmpty(r.pending) || r.Deliver(r.pending);
+  return {ran && r.started && !r.sinkFailed && delivered, Message(err_ + out_)};
+}
+
 bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
-                             size_t stripBytes, const StripSink& sink, std::string* message) {
+                             size_t stripBytes, std::chrono::seconds limit, const StripSink& sink,
+                             std::string* message) {
   message->clear();
   if (!Open(file, message)) return false;
   if (dpiX != dpiX_ || dpiY != dpiY_) {
@@ -359,24 +375,32 @@ bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, dou
     dpiX_ = dpiX;
     dpiY_ = dpiY;
   }
-  Render render(region, stripBytes, sink, strip_);
-  render_ = &render;
-  std::string why;
-  const bool ran = Run(std::to_string(page) + " pdfgetpage pdfshowpage", &why);
-  render_ = nullptr;
+  const auto take = [&](std::span<const uint8_t> memory, const RECTL& area, size_t stride) {
+    const size_t lines = static_cast<size_t>(area.bottom - area.top);
+    if (area.left < 0 || area.right < area.left || stride * lines > memory.size()) return false;
+    return sink(memory.data() + area.left, stride, area);
+  };
+  // Strips of at most `stripBytes`, or of one line however wide the page.
+  const size_t memoryBytes = stripBytes + (size_t{1} << 24);
+  const PageResult result = pages_.Render({page, region, stripBytes}, memoryBytes, limit, take);
   const std::string where = file + ": page " + std::to_string(page);
-  if (render.sinkFailed) return false;  // the sink said why
-  if (!ran || !render.started) {
-    *message = where + " cannot be rendered" + (why.empty() ? "" : " (" + why + ")");
-    return false;
+  const std::string& said = result.message;
+  switch (result.outcome) {
+    case PageOutcome::kRendered:
+      if (!said.empty()) *message = where + " may be incomplete: " + said;
+      return true;
+    case PageOutcome::kFailed:
+    case PageOutcome::kCrashed:
+      *message = where + " cannot be rendered" + (said.empty() ? "" : " (" + said + ")");
+      return false;
+    case PageOutcome::kSinkFailed:
+      return false;  // the sink said why
+    case PageOutcome::kTimedOut:
+      *message = where + " was stopped: it took longer than the time limit of " + std::to_string(limit.count()) +
+                 " s a page (MARVO_PAGE_TIME_LIMIT)";
+      return false;
   }
-  // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
-  // the last strip is complete all the same.
-  if (!gdi::IsEmpty(render.pending) && !render.Deliver(render.pending)) return false;
-  if (const std::string warnings = Message(err_ + out_); !warnings.empty()) {
-    *message = where + " may be incomplete: " + warnings;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace marvo::inputs

@@ -2,14 +2,17 @@
 // The process's Ghostscript interpreter: it reads PDF documents and renders their pages in grey
 // through its display device, a rectangle at a time, into memory we hand it. Ghostscript runs one
 // interpreter per process, so every document shares this one; it keeps the last document it read
-// open, so that printing a document's pages one after another reads the file once.
+// open, so that printing a document's pages one after another reads the file once. Pages are
+// rendered by a child process forked from it with the document open (see page_process.h), so that
+// a page can be stopped at a time limit.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/ddi.h"
+#include "tools/inputs/page_process.h"
 
 namespace marvo::inputs {
 
@@ -29,15 +32,23 @@ class Ghostscript {
 
   // Renders page `page` (from 1) of `file` at the given resolution: the part of `region` (page
   // pixels) that lies on the page, in strips of at most `stripBytes` grey bytes, each handed to
-  // `sink` as soon as it is complete. False when the page cannot be rendered (`message` says why)
-  // or the sink failed (the sink's last error says why). On success `message` holds what the
-  // interpreter warned of a damaged page, if anything.
+  // `sink` as soon as it is complete. The page renders in a child process, stopped when it takes
+  // longer than `limit`. False when the page cannot be rendered or took too long (`message` says
+  // why) or the sink failed (the sink's last error says why). On success `message` holds what
+  // the interpreter warned of a damaged page, if anything.
   bool RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
-                  size_t stripBytes, const StripSink& sink, std::string* message);
+                  size_t stripBytes, std::chrono::seconds limit, const StripSink& sink, std::string* message);
 
  private:
   struct Render;
-  Ghostscript() = default;
+  Ghostscript()
+      : pages_([this](const PageRequest& request, std::span<uint8_t> memory,
+                      const StripChannel& channel) { return RenderInChild(request, memory, channel); },
+               kPagesPerChild) {}
+  // Pages (or bands of pages) a render child takes before a fresh one starts: enough that starting
+  // one costs nothing measurable, few enough that what the interpreter keeps stays small.
+  static constexpr int kPagesPerChild = 100;
+  ChildRender RenderInChild(const PageRequest& request, std::span<uint8_t> memory, const StripChannel& channel);
   bool Start(std::string* error);
   void Stop();
   bool Run(const std::string& code, std::string* error);
@@ -50,8 +61,8 @@ class Ghostscript {
   double dpiX_ = 0, dpiY_ = 0;
   std::string out_, err_;  // what the interpreter printed during the current run
   SIZEL pageSize_{0, 0};
-  Render* render_ = nullptr;   // the page being rendered, during RenderPage
-  std::vector<uint8_t> strip_;  // the memory strips are rendered into
+  Render* render_ = nullptr;  // the page being rendered, in the child process that renders it
+  PageProcess pages_;         // the child process that renders pages, while one runs
 };
 
 }  // namespace marvo::inputs

@@ -1,5 +1,8 @@
 #include "tools/inputs/pdf_document.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "base/file_io.h"
@@ -27,7 +30,7 @@ class PdfPageCommand : public gdi::DrawCommand {
     };
     std::string message;
     const bool drawn = doc_->gs_->RenderPage(doc_->file_, page_, placement_.dpiX, placement_.dpiY, region,
-                                             kStripBytes, drawStrip, &message);
+                                             kStripBytes, PageTimeLimit(), drawStrip, &message);
     if (!message.empty()) std::cerr << "marvo: " << message << '\n';
     if (!drawn && !message.empty()) SetLastError(ERROR_READ_FAULT);  // else the strip's drawing said why
     return drawn;
@@ -38,6 +41,21 @@ class PdfPageCommand : public gdi::DrawCommand {
   int page_;                                // from 1
   PagePlacement placement_;
 };
+
+std::chrono::seconds PageTimeLimit() {
+  constexpr std::chrono::seconds kDefault{180};
+  const char* value = std::getenv("MARVO_PAGE_TIME_LIMIT");
+  if (value == nullptr) return kDefault;
+  unsigned seconds = 0;
+  const char* end = value + std::strlen(value);
+  const auto [at, ec] = std::from_chars(value, end, seconds);
+  if (ec != std::errc() || at != end || seconds == 0) {
+    std::cerr << "marvo: MARVO_PAGE_TIME_LIMIT=" << value << " is not a number of seconds; the limit is "
+              << kDefault.count() << " seconds\n";
+    return kDefault;
+  }
+  return std::chrono::seconds(seconds);
+}
 
 std::shared_ptr<PdfDocument> PdfDocument::Open(const std::filesystem::path& path, std::string* error) {
   std::shared_ptr<PdfDocument> pdf(new PdfDocument());

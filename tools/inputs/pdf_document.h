@@ -3,6 +3,7 @@
 // band is replayed, renders only the band's part of the page at the device's resolution, in grey
 // strips of bounded size, and half-tones each strip onto the band: a page never exists whole in
 // grey, whatever the resolution.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,5 +42,10 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
 
 // Lines of a rendered strip are limited so that a strip holds at most this many grey bytes.
 constexpr size_t kStripBytes = size_t{4} << 20;
+
+// How long the interpreter may take over one page before the page fails: the environment's
+// MARVO_PAGE_TIME_LIMIT in seconds, else three minutes (a page of a real document takes seconds
+// even at 1200 dpi; one built to stall the interpreter would take hours).
+std::chrono::seconds PageTimeLimit();
 
 }  // namespace marvo::inputs
