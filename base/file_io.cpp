@@ -166,6 +166,36 @@ void WriteFileAtomically(const fs::path& file, std::span<const uint8_t> bytes) {
   if (const auto error = TryWriteFileAtomically(file, bytes)) Throw(file, *error);
 }
 
+std::optional<FileFailure> EnsureSharedFolder(const fs::path& folder, unsigned mode) {
+  if (::mkdir(folder.c_str(), 0700) == 0) {
+    // Made private first and opened up afterwards, so the umask never narrows what was asked.
+    if (::chmod(folder.c_str(), mode) != 0) return FromErrno(errno);
+    return std::nullopt;
+  }
+  const int error = errno;
+  struct stat info {};
+  if (error != EEXIST || ::lstat(folder.c_str(), &info) != 0) return FromErrno(error);
+  if (S_ISDIR(info.st_mode)) return std::nullopt;
+  return FileFailure{FileFailure::Kind::NotRegular, NotAFile(info.st_mode)};
+}
+
+std::variant<bool, FileFailure> CreateSharedFile(const fs::path& file, std::span<const uint8_t> initial) {
+  Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    const int error = errno;
+    struct stat info {};
+    if (error != EEXIST || ::lstat(file.c_str(), &info) != 0) return FromErrno(error);
+    if (S_ISREG(info.st_mode)) return false;
+    return FileFailure{FileFailure::Kind::NotRegular, NotAFile(info.st_mode)};
+  }
+  if (::fchmod(fd.get(), 0666) != 0 || !WriteAll(fd.get(), initial)) {
+    const int error = errno;
+    ::unlink(file.c_str());
+    return FromErrno(error);
+  }
+  return true;
+}
+
 std::variant<FileLock, FileFailure> FileLock::Acquire(const fs::path& path, std::chrono::milliseconds timeout) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {

@@ -65,6 +65,16 @@ enum class Durability { Synced, Unsynced };
 std::optional<std::string> TryWriteFileAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                                                   Durability durability = Durability::Synced);
 
+// Files and folders every user shares (the shared data folder). A missing folder is made with
+// `mode` (past the creator's umask); an existing one is kept as it is, but only a real folder
+// counts: a symbolic link in its place, which another user could have put there to send the files
+// elsewhere, is refused (Kind::NotRegular), as is any other kind of file.
+std::optional<FileFailure> EnsureSharedFolder(const std::filesystem::path& folder, unsigned mode);
+// Creates the file with mode 0666 (past the umask), holding `initial`, unless something exists
+// under the name: true when it was made, false when a regular file was there already (left as it
+// is). A link, FIFO, device or folder under the name is refused and never followed.
+std::variant<bool, FileFailure> CreateSharedFile(const std::filesystem::path& file, std::span<const uint8_t> initial);
+
 // An exclusive advisory lock (flock) on a file or folder, held until the object is destroyed.
 // Anyone who can open the file can take the same lock and keep it, so Acquire waits at most
 // `timeout` and then fails with Kind::Locked instead of hanging its caller. A symbolic link in the

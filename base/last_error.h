@@ -35,6 +35,7 @@ constexpr uint32_t ERROR_BADDB = 1009;
 constexpr uint32_t ERROR_KEY_DELETED = 1018;
 constexpr uint32_t ERROR_CANCELLED = 1223;
 constexpr uint32_t ERROR_TIMEOUT = 1460;
+constexpr uint32_t RPC_S_SERVER_UNAVAILABLE = 1722;
 constexpr uint32_t ERROR_UNKNOWN_PORT = 1796;
 constexpr uint32_t ERROR_UNKNOWN_PRINTER_DRIVER = 1797;
 constexpr uint32_t ERROR_INVALID_PRINTER_NAME = 1801;
@@ -56,6 +57,8 @@ constexpr uint32_t ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr uint32_t ERROR_NOT_ENOUGH_QUOTA = 1816;
 constexpr uint32_t ERROR_FILE_TOO_LARGE = 223;
 constexpr uint32_t ERROR_CANT_ACCESS_FILE = 1920;
+constexpr uint32_t ERROR_NO_SUCH_USER = 1317;
+constexpr uint32_t ERROR_SERVICE_NOT_ACTIVE = 1062;
 
 void SetLastError(uint32_t code);
 uint32_t GetLastError();

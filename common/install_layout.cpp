@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <utility>
+
+#include "base/file_io.h"
+#include "base/last_error.h"
 
 #include "platform/known_folders.h"
 #include "platform/module_file.h"
@@ -142,6 +146,19 @@ fs::path SharedDataFolder() { return JoinWinPath(KnownFolder(Folder::CommonAppDa
 fs::path SharedDataFolder(const fs::path& root) {
   return JoinWinPath(platform::KnownFolderBelow(root, Folder::CommonAppData), "Olvane\\Marvo");
 }
+bool EnsureSharedDataFolder() {
+  const fs::path folder = SharedDataFolder();
+  for (const auto& [path, mode] : {std::pair{folder.parent_path(), 01777u}, std::pair{folder, 0777u}}) {
+    if (const auto failure = EnsureSharedFolder(path, mode)) {
+      SetLastError(failure->kind == FileFailure::Kind::NotRegular ? ERROR_CANT_ACCESS_FILE
+                   : failure->kind == FileFailure::Kind::Missing  ? ERROR_PATH_NOT_FOUND
+                                                                  : ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  return true;
+}
+
 fs::path PrintServiceRoot() { return platform::MachineRoot() / "cups"; }
 fs::path LanguageFolder() { return JoinWinPath(KnownFolder(Folder::Windows), "Olvane\\Marvo"); }
 fs::path SystemDataFolder() { return JoinWinPath(KnownFolder(Folder::System), "Olvane\\Marvo"); }

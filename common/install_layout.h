@@ -83,6 +83,15 @@ std::optional<platform::ResourceLibrary> LoadMarvorc();
 std::filesystem::path SharedDataFolder();      // all users' application data + "\Olvane\Marvo"
 // The same folder below another root (that of the print service), without creating anything.
 std::filesystem::path SharedDataFolder(const std::filesystem::path& root);
+// Creates "\Olvane" and "\Olvane\Marvo" where they are missing, open for every user to change (the
+// spooler, the language monitor, the relay, the status monitor and the settings pages run as
+// different users). "\Olvane" is open like /tmp, with the sticky bit, so nobody moves another's
+// "\Olvane\Marvo" away; "\Olvane\Marvo" is open to all without it, because every user replaces the
+// shared files in it (profile writes rename a new file over the old one), so every reader treats
+// them as untrusted. Existing folders are left as they are. False, with the last error set, when a
+// folder cannot be made or a name is not a folder (a symbolic link is refused:
+// ERROR_CANT_ACCESS_FILE). The one place that makes these folders.
+bool EnsureSharedDataFolder();
 std::filesystem::path LanguageFolder();        // Windows folder + "\Olvane\Marvo"
 std::filesystem::path SystemDataFolder();      // system folder + "\Olvane\Marvo"
 std::filesystem::path ProductProgramFolder();  // Program Files + "\Olvane\Marvo"

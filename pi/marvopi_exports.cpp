@@ -6,6 +6,7 @@
 #include "common/print_settings.h"
 #include "pi/convert_devmode.h"
 #include "pi/device_capabilities.h"
+#include "pi/printer_events.h"
 #include "pi/property_sheets.h"
 
 #define MARVOPI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -65,3 +66,27 @@ MARVOPI_EXPORT int32_t DrvAdvancedDocumentProperties(const SheetOwner* window, H
 MARVOPI_EXPORT int32_t PrinterProperties(const SheetOwner* window, HANDLE printer) {
   return GuardEntry<int32_t>(0, [&] { return marvo::pi::PrinterProperties(window, printer); });
 }
+
+// The spooler's printer events: 3 (initialised), 4 (deleted) and 5 (cache refresh) are handled,
+// every other event answers 1 (true). 0 with the last error set when an event fails.
+MARVOPI_EXPORT int32_t DrvPrinterEvent(const char16_t* printerName, int32_t event, uint32_t /*flags*/,
+                                       intptr_t /*param*/) {
+  return GuardEntry<int32_t>(0, [&] {
+    return marvo::pi::PrinterEvent(printerName, event, marvo::pi::SystemSessionServices()) ? 1 : 0;
+  });
+}
+
+// A driver upgrade (level 1, a DRIVER_UPGRADE_INFO_1): 1 when the printer named in it opens with
+// full access, else 0 with ERROR_INVALID_PARAMETER.
+MARVOPI_EXPORT int32_t DrvUpgradePrinter(uint32_t level, const void* upgradeInfo) {
+  return GuardEntry<int32_t>(0, [&] { return marvo::pi::UpgradePrinter(level, upgradeInfo) ? 1 : 0; });
+}
+
+// Document events 1 to 10 (the event taken as 16 bits) answer 1 with nothing to do; others 0.
+MARVOPI_EXPORT int32_t DrvDocumentEvent(HANDLE /*printer*/, void* /*dc*/, int32_t event, uint32_t /*inSize*/,
+                                        void* /*in*/, uint32_t /*outSize*/, void* /*out*/) {
+  return GuardEntry<int32_t>(0, [&] { return marvo::pi::DocumentEvent(static_cast<uint32_t>(event)); });
+}
+
+// Every job may print.
+MARVOPI_EXPORT int32_t DevQueryPrintEx(void* /*queryInfo*/) { return 1; }

@@ -37,6 +37,9 @@ std::string_view RelativePath(Folder folder) {
     // A data folder's "applications" folder, as desktops look for application entries: adding the
     // root's "share" to XDG_DATA_DIRS shows the entries in the desktop's menu.
     case Folder::CommonPrograms: return "share/applications";
+    // A configuration folder's "autostart", as desktops look for programs to start at login: adding
+    // the root's "etc/xdg" to XDG_CONFIG_DIRS starts them (the machine's own is /etc/xdg).
+    case Folder::CommonStartup: return "etc/xdg/autostart";
   }
   return "";
 }

@@ -20,6 +20,7 @@ enum class Folder {
   ProgramFiles,    // "Program Files" on the Windows drive
   Registry,        // where the registry hives are kept
   CommonPrograms,  // all users' Start-menu programs: freedesktop application entries ("applications")
+  CommonStartup,   // all users' Startup folder: the desktop's autostart entries ("xdg/autostart")
 };
 
 std::filesystem::path Root();

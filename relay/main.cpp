@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/last_error.h"
@@ -44,9 +46,19 @@ void EndOnSignals() {
 
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
   using namespace marvo;
-  if (argc > 1) std::cerr << "MarvoRelay: takes no arguments; ignoring them\n";
+  if (argc > 1) {
+    const std::string_view word = argv[1];
+    const bool help = word == "--help" || word == "-h";
+    (help ? std::cout : std::cerr)
+        << (help ? "" : "MarvoRelay: unknown argument \"" + std::string(word) + "\"\n")
+        << "Usage: MarvoRelay\n"
+           "Serves the printer's language monitor in this desktop session: starts the status monitor,\n"
+           "passes it the printer's status and reads and writes the status exchange file for it.\n"
+           "Started at login by its autostart entry; takes no arguments.\n";
+    return help ? 0 : 2;
+  }
   const std::u16string pipeName = platform::SessionPipeName(relay::kPipeBaseName, platform::ActiveSession().id);
   relay::StatusMonitorLauncher monitor(install::FileToUse(install::Deliverable::Marvosm));
 

@@ -10,7 +10,7 @@ packages=(
   libgs-dev libpng-dev libjpeg-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libusb-1.0-0-dev
-  libglib2.0-dev
+  libglib2.0-dev libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm
   libcups2-dev cups-daemon cups-client cups-filters

@@ -17,6 +17,8 @@
 #   editor.png           the watermark editor opened on it
 #   file-open.png        the file chooser of the Stamp page's bitmap watermark (Specify)
 #   stamp-bitmap.png     the Stamp page with the bitmap chosen there
+#   device.png           the printer's own settings: the device page as it opens
+#   device-30min.png     after choosing thirty minutes of sleep time (Apply enabled)
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -135,6 +137,19 @@ sleep 1
 shoot "Printing Preferences" stamp-bitmap.png
 
 click "$sheet" 20 400
+xdotool key Escape
+wait $pid
+
+# The printer's own settings (ui/device/device_layout.cpp): titled with the printer's name only.
+"$build/bin/marvo" properties --device &
+pid=$!
+device=$(timeout 20 xdotool search --sync --name "^Olvane Marvo$" | head -1)
+sleep 1
+shoot "^Olvane Marvo$" device.png
+choose() { click "$device" "$1" "$2"; for ((i = 0; i < $3; ++i)); do xdotool key Down; done; xdotool key Return; sleep 0.5; }
+choose 100 91 4                             # the sleep time: thirty minutes
+shoot "^Olvane Marvo$" device-30min.png
+click "$device" 20 400
 xdotool key Escape
 wait $pid
 SESSION

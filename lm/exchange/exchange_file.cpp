@@ -1,8 +1,5 @@
 #include "lm/exchange/exchange_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -19,34 +16,7 @@ fs::path FilePath() { return FolderPath() / install::kExchangeFile; }
 
 fs::path FilePathBelow(const fs::path& root) { return install::SharedDataFolder(root) / install::kExchangeFile; }
 
-namespace {
-// Makes one folder open to every user when it is missing; an existing folder is left alone, but
-// only a real folder counts: a symbolic link in its place (which another user could have put there
-// to send the files elsewhere) is refused. `mode` goes past the creator's umask.
-bool EnsureSharedFolder(const fs::path& folder, mode_t mode) {
-  if (::mkdir(folder.c_str(), 0700) == 0) {
-    ::chmod(folder.c_str(), mode);
-    return true;
-  }
-  const int error = errno;
-  struct stat info {};
-  if (error == EEXIST && ::lstat(folder.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return true;
-    SetLastError(ERROR_CANT_ACCESS_FILE);
-    return false;
-  }
-  SetLastError(error == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
-  return false;
-}
-}  // namespace
-
-bool EnsureFolders() {
-  const fs::path folder = FolderPath();
-  // "Olvane" is open like /tmp: anyone may make "Marvo" in it, but the sticky bit keeps others from
-  // moving a folder they do not own out of the way. "Marvo" is open to all: its files are shared,
-  // so every reader treats them as untrusted.
-  return EnsureSharedFolder(folder.parent_path(), 01777) && EnsureSharedFolder(folder, 0777);
-}
+bool EnsureFolders() { return install::EnsureSharedDataFolder(); }
 
 namespace {
 // A name or value that would change the file's lines rather than one key: a line break anywhere, a

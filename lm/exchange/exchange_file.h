@@ -60,11 +60,7 @@ std::filesystem::path FolderPath();
 std::filesystem::path FilePath();
 // The exchange file of another root (that of the print service, say), without creating anything.
 std::filesystem::path FilePathBelow(const std::filesystem::path& root);
-// Creates "\Olvane" and "\Olvane\Marvo" where they are missing, open for every user to change (the
-// language monitor, the relay and the status monitor run as different users); "\Olvane" has the
-// sticky bit, so nobody moves another's "\Olvane\Marvo" away. Existing folders are left as they
-// are. False, with the last error set, when a folder cannot be made or a name is not a folder (a
-// symbolic link is refused: ERROR_CANT_ACCESS_FILE).
+// The shared data folder made where it is missing (install::EnsureSharedDataFolder).
 bool EnsureFolders();
 
 // One key access to the exchange file, by whichever route reaches it: directly, or through the relay.

@@ -10,9 +10,9 @@
 #include "platform/spooler/spooler.h"
 
 namespace marvo::gdi {
-namespace {
-
 constexpr char kLibraryVariable[] = "MARVO_DRIVER_LIBRARY";
+
+namespace {
 
 DWORD NextJobId() {
   static std::atomic<DWORD> next{1};
@@ -231,6 +231,14 @@ HDC CreateDCW(const WCHAR* driver, const WCHAR* device, const WCHAR*, const DEVM
   // (a bare rendering library) have no queue.
   options.ownsPrinter = device && OpenPrinterW(device, &options.printer, nullptr);
   const HANDLE printer = options.printer;
+  // "WINSPOOL": the printer's own rendering library, where the spooler loads it from, unless
+  // $MARVO_DRIVER_LIBRARY names another.
+  const char* chosen = std::getenv(marvo::gdi::kLibraryVariable);
+  if (options.libraryPath.empty() && printer && (!chosen || !*chosen)) {
+    if (const auto library = marvo::spooler::DriverFileToLoad(printer, &marvo::spooler::DriverInfo::driverPath)) {
+      options.libraryPath = library->string();
+    }
+  }
   auto dc = marvo::gdi::DeviceContext::Create(std::move(options), nullptr);
   if (!dc) {
     if (printer) {

@@ -35,6 +35,19 @@ uint32_t ErrorOfErrno(int error) {
 bool WriteAll(int fd, const void* data, size_t size) {
   return ::write(fd, data, size) == static_cast<ssize_t>(size);
 }
+
+// A program named without a folder ("xdg-open") is looked for in the PATH, as a shell would.
+int Spawn(pid_t* pid, const fs::path& program, const posix_spawn_file_actions_t* actions, char* const argv[]) {
+  return program.has_parent_path() ? ::posix_spawn(pid, program.c_str(), actions, nullptr, argv, environ)
+                                   : ::posix_spawnp(pid, program.c_str(), actions, nullptr, argv, environ);
+}
+
+std::vector<char*> ArgumentVector(const fs::path& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
 }  // namespace
 
 CommandResult RunAndWait(const std::vector<std::string>& argv) {
@@ -89,9 +102,7 @@ std::optional<pid_t> StartProgram(const fs::path& program, const std::vector<std
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return std::nullopt;
   }
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = ArgumentVector(program, args);
 
   const pid_t middle = ::fork();
   if (middle == 0) {
@@ -101,7 +112,7 @@ std::optional<pid_t> StartProgram(const fs::path& program, const std::vector<std
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = Spawn(&pid, program, &actions, argv.data());
     const int32_t answer[2] = {rc, static_cast<int32_t>(pid)};
     WriteAll(report[1], answer, sizeof answer);
     ::_exit(0);

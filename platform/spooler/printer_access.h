@@ -51,6 +51,14 @@ uint32_t UpdatePrinter(HANDLE printer, const std::function<uint32_t(PrinterInfo2
 uint32_t SetPrinterPaused(HANDLE printer, bool paused);
 uint32_t SetPrinterStatus(HANDLE printer, uint32_t status);
 
+// Printer events for the driver's configuration library's DrvPrinterEvent.
+inline constexpr int32_t kPrinterEventInitialize = 3;
+inline constexpr int32_t kPrinterEventDelete = 4;
+// Tells the printer's driver of the event, as the spooler does when it adds (initialise) and
+// deletes a printer. True when the driver's DrvPrinterEvent succeeded, or when the driver has no
+// configuration library or no such entry point; false, with the driver's last error, when it failed.
+bool SendPrinterEvent(HANDLE printer, int32_t event);
+
 // Aborts the document left open on the handle, if any (closing a handle does this).
 void AbortOpenDocument(HANDLE printer);
 

@@ -173,7 +173,17 @@ HANDLE AddPrinter(const PrinterInfo2& info) {
     return ERROR_SUCCESS;
   });
   if (!Report(status)) return nullptr;
-  return NewPrinterHandle({info.printerName, PRINTER_ALL_ACCESS});
+  HANDLE printer = NewPrinterHandle({info.printerName, PRINTER_ALL_ACCESS});
+  // The driver prepares what its printers need; a driver that cannot leaves no printer behind.
+  if (!SendPrinterEvent(printer, kPrinterEventInitialize)) {
+    const uint32_t why = GetLastError();
+    registry::WriteStore(registry::Hive::Machine,
+                         [&](KeyStore& store) { return store.DeleteTree(PrinterKey(info.printerName), false); });
+    ForgetPrinterHandle(printer);
+    SetLastError(why == ERROR_SUCCESS ? ERROR_GEN_FAILURE : why);
+    return nullptr;
+  }
+  return printer;
 }
 
 }  // namespace marvo::spooler
@@ -209,6 +219,11 @@ bool ClosePrinter(HANDLE printer) {
 }
 
 bool DeletePrinter(HANDLE printer) {
+  // The driver hears of it first, while the printer can still be read; its answer changes nothing.
+  const auto handle = marvo::spooler::FindPrinterHandle(printer);
+  if (handle && (handle->access & PRINTER_ACCESS_ADMINISTER)) {
+    marvo::spooler::SendPrinterEvent(printer, marvo::spooler::kPrinterEventDelete);
+  }
   return Report(marvo::spooler::WithPrinter(
       printer, true, true, [&](marvo::registry::KeyStore& store, int64_t, const PrinterHandle& handle) {
         return store.DeleteTree(marvo::spooler::PrinterKey(handle.name), false);

@@ -18,6 +18,7 @@
 // Two views again: the Windows-shaped calls (global namespace; success flags with the last error,
 // or error codes for the printer-data calls, as the platform's) and a C++ view (marvo::spooler).
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -180,9 +181,12 @@ bool EnumPrintersW(uint32_t flags, const char16_t* name, uint32_t level, uint8_t
 // AddPrinterW: name null (this machine), level 2 with at least pPrinterName (not empty, at most 220
 // characters, without '\', ',' or '!': ERROR_INVALID_PRINTER_NAME), pPortName and pDriverName;
 // the driver must be installed (ERROR_UNKNOWN_PRINTER_DRIVER); the datatype defaults to "RAW".
-// Returns a handle with all access, or null.
+// The driver's configuration library then hears the printer event "initialised" (its
+// DrvPrinterEvent, event 3); when that fails the printer is removed again and the call fails with
+// the library's error. Returns a handle with all access, or null.
 HANDLE AddPrinterW(const char16_t* name, uint32_t level, const uint8_t* info);
-// Deletes the printer and all its data; the handle stays to be closed.
+// Deletes the printer and all its data, after telling the driver's configuration library (its
+// DrvPrinterEvent, event 4: deleted); the handle stays to be closed.
 bool DeletePrinter(HANDLE printer);
 
 // Drivers: environment null is the default ("Windows x64"). AddPrinterDriverW levels 2 and 3 (a
@@ -382,6 +386,11 @@ HANDLE AddPrinter(const PrinterInfo2& info);
 bool AddDriver(const DriverInfo& info);
 // The printer's driver with its files as full paths.
 std::optional<DriverInfo> GetPrinterDriver(HANDLE printer);
+// Where the spooler loads one of the printer's driver files from (&DriverInfo::driverPath, the
+// rendering library; &DriverInfo::configFile, the configuration library): the file the driver
+// names, or, when that is not where the driver's files are installed (a build tree), the file of
+// that name beside the spooler's own library. Nothing when neither exists.
+std::optional<std::filesystem::path> DriverFileToLoad(HANDLE printer, std::u16string DriverInfo::*file);
 // The drivers of an environment (empty: the default one), in name order; and removing one.
 std::optional<std::vector<DriverInfo>> EnumDrivers(std::u16string_view environment);
 bool DeleteDriver(std::u16string_view environment, std::u16string_view name);

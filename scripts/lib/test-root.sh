@@ -7,6 +7,9 @@ new_test_root() {
   local build=$1
   MARVO_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/marvo-root-XXXXXX")
   export MARVO_ROOT
+  # Nobody is logged on for a test: adding a printer never starts a relay in the machine's own
+  # desktop session.
+  export MARVO_DESKTOP_USER=none
   trap 'rm -rf "$MARVO_ROOT"' EXIT
   # The printer-driver directory's "3" folder (platform/known_folders.cpp).
   local drivers="$MARVO_ROOT/Windows/System32/spool/drivers/x64/3"

@@ -14,6 +14,7 @@
 #include "base/utf16.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/ipc/pipe.h"
+#include "platform/known_folders.h"
 #include "platform/ports/port_table.h"
 #include "setup/registration.h"
 #include "printer_sim/sim_job.h"
@@ -478,6 +479,24 @@ TEST_F(Despooler, AnUnknownJobIsAClearError) {
   std::string why;
   EXPECT_EQ(despooler::DespoolJob(kPrinter, 4711, {}, &why), Outcome::Failed);
   EXPECT_EQ(why, "there is no job 4711 in the queue of \"Olvane Marvo\"");
+}
+
+TEST_F(Despooler, ThirtyMinutesOnTheDevicePageReachThePrinterAsASleepTimeJob) {
+  StartPrinter();
+  const fs::path driverFolder = platform::KnownFolder(platform::Folder::PrinterDriver) / "3";
+  fs::create_directories(driverFolder);
+  fs::copy_file(fs::path(MARVO_BIN_DIR) / "../lib/libMarvorc.so", driverFolder / "libMarvorc.so",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(root_.Path() / "device.txt") << "select 1035 4\nok\n";
+  const auto shown = RunProgram("marvo", {"properties", "--device", "--script", (root_.Path() / "device.txt").string()});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  const auto queue = Queue();
+  ASSERT_EQ(queue.size(), 1u);
+
+  const auto sent = RunProgram("marvo", {"despool"});
+  EXPECT_EQ(sent.exitCode, 0) << sent.err;
+  EXPECT_TRUE(sim_->WaitForLog("sleep-time minutes=30")) << sim_->Log();
+  EXPECT_TRUE(Queue().empty());
 }
 
 }  // namespace

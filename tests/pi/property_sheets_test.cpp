@@ -133,11 +133,15 @@ TEST_F(PropertySheets, DeviceApplySavesTheOptionsOnlyWithPermission) {
   }
 }
 
-TEST_F(PropertySheets, DeviceSheetsWithoutTheirPageReportTheHostsFailure) {
-  intptr_t shown = 0;
-  EXPECT_EQ(PrinterProperties(nullptr, Printer(), &shown), 0);
-  EXPECT_EQ(shown, dialog::kSheetError);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+TEST_F(PropertySheets, DeviceSheetsShowTheDevicePage) {
+  front.drive = [](dialog::PropertySheet& sheet) {
+    ASSERT_EQ(sheet.PageCount(), 1u);
+    EXPECT_EQ(sheet.ActiveDialog().Id(), 511);
+    sheet.Cancel();
+  };
+  intptr_t shown = dialog::kSheetError;
+  EXPECT_EQ(PrinterProperties(nullptr, Printer(), &shown), 0);  // cancelled
+  EXPECT_NE(shown, dialog::kSheetError);
 }
 
 }  // namespace

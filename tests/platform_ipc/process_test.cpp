@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "base/last_error.h"
 #include "platform/ipc/runtime_dir.h"
+#include "platform/ipc/session.h"
 #include "support/temp_root.h"
 
 namespace marvo::platform {
@@ -44,6 +46,32 @@ TEST(ProcessTest, AProgramThatCannotStartIsAnError) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(WinExec("/no/such/program PL5168", SW_HIDE), 2u);
   EXPECT_GT(WinExec("/bin/true PL5168", SW_HIDE), 31u);
+}
+
+TEST(ProcessTest, ProgramsNamedWithoutAFolderAreFoundInThePath) {
+  EXPECT_TRUE(StartProgram("true", {}));
+  EXPECT_FALSE(StartProgram("no-such-program-here", {}));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(SessionTest, AProgramStartsInOnesOwnSessionWithTheVariablesGiven) {
+  test::TempRoot root;
+  const auto script = root.Path() / "relay";
+  const auto mark = root.Path() / "mark";
+  std::ofstream(script) << "#!/bin/sh\nprintf %s \"$MARVO_MARK\" > \"$MARVO_ROOT/mark\"\n";
+  chmod(script.c_str(), 0755);
+  ASSERT_TRUE(StartInUserSession(geteuid(), script, {"MARVO_MARK=started"}));
+  for (int i = 0; i < 200 && !std::filesystem::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream in(mark);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "started");
+
+  // Tests never reach the machine's own desktop sessions; a chosen user is taken as given.
+  EXPECT_EQ(DesktopUser(), std::nullopt);
+  setenv("MARVO_DESKTOP_USER", "1000", 1);
+  EXPECT_EQ(DesktopUser(), uid_t{1000});
 }
 
 TEST(RuntimeDirTest, AFolderOpenToOthersIsRefused) {

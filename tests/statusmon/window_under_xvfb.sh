@@ -16,7 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
-export MARVO_ROOT=$root MARVO_RUNTIME_DIR=$root/run
+export MARVO_ROOT=$root MARVO_RUNTIME_DIR=$root/run MARVO_DESKTOP_USER=none
 
 printf 'P1\n1 1\n0\n' > "$root/probe.pbm"
 "$bin/marvo" print -o "$root/probe.prn" "$root/probe.pbm" 2>/dev/null

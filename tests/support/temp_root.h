@@ -18,6 +18,9 @@ class TempRoot {
     const char* old = getenv("MARVO_ROOT");
     if (old) previous_ = old;
     setenv("MARVO_ROOT", path_.c_str(), 1);
+    // Nobody is logged on for a test: adding a printer never starts a relay in the machine's own
+    // desktop session. Tests of that start put their own session services in.
+    setenv("MARVO_DESKTOP_USER", "none", 1);
   }
   ~TempRoot() {
     if (previous_.empty()) {

@@ -12,6 +12,7 @@
 #include "common/install_layout.h"
 #include "platform/known_folders.h"
 #include "ui/basic/basic_page.h"
+#include "ui/device/device_page.h"
 #include "ui/paper/paper_page.h"
 #include "ui/named_settings/named_settings_panel.h"
 #include "ui/sheets/conflict_rules.h"
@@ -119,13 +120,13 @@ TEST_F(SheetRules, HelpOpensThePageOfTheContextNumberInTheBrowser) {
   EXPECT_EQ(HelpPage(help, 500), help / "index.html");
 }
 
-TEST(HelpPages, EveryControlOfTheBasicAndPaperPagesHasItsTopic) {
+TEST(HelpPages, EveryControlOfTheBasicPaperAndDevicePagesHasItsTopic) {
   const fs::path help = *install::BuildTreeFile(install::Deliverable::MarvouiHelp);
   ASSERT_TRUE(fs::is_regular_file(help / "index.html"));
   const struct {
     const dialog::DialogLayout& layout;
     int base;  // the page's topics for its named-settings group (base + 1) and its preview (base)
-  } pages[] = {{BasicLayout(), 2000}, {PaperLayout(), 2100}};
+  } pages[] = {{BasicLayout(), 2000}, {PaperLayout(), 2100}, {DeviceLayout(), 0}};
   for (const auto& page : pages) {
     EXPECT_TRUE(fs::is_regular_file(help / (std::to_string(page.layout.id) + ".html"))) << page.layout.id;
     for (const auto& c : page.layout.controls) {
@@ -136,15 +137,11 @@ TEST(HelpPages, EveryControlOfTheBasicAndPaperPagesHasItsTopic) {
   }
 }
 
-TEST_F(SheetRules, NoPagesWithoutTheResourceLibraryOrForSheetsNotBuilt) {
+TEST_F(SheetRules, NoPagesWithoutTheResourceLibrary) {
   fs::remove(platform::KnownFolder(platform::Folder::PrinterDriver) / "3" / "libMarvorc.so");
   EXPECT_EQ(Show([](dialog::PropertySheet&) { ADD_FAILURE() << "no sheet is shown"; }), dialog::kSheetError);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   EXPECT_EQ(Context().uiState, nullptr);
-  InstallMarvorc();
-  Context().mode = kSheetDevice;
-  EXPECT_EQ(Show([](dialog::PropertySheet&) { ADD_FAILURE() << "no sheet is shown"; }), dialog::kSheetError);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
 
 }  // namespace

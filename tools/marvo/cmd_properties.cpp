@@ -88,8 +88,14 @@ int Run(const Options& o) {
   };
 
   if (device) {
+    // The printer's own settings change only on a handle with administer access; others see them.
+    const PrinterHandle admin = OpenPrinterByName(printerName.c_str(), PRINTER_ALL_ACCESS);
+    if (!admin) {
+      std::cerr << "marvo: only a print administrator changes the device settings of \"" << printer.Name()
+                << "\"; they are shown but not saved\n";
+    }
     intptr_t shown = dialog::kSheetError;
-    pi::PrinterProperties(&owner, printer.Handle(), &shown);
+    pi::PrinterProperties(&owner, admin ? admin.get() : printer.Handle(), &shown);
     if (scriptFailed()) return 2;
     if (shown == dialog::kSheetError) return Fail("cannot open the device settings of \"" + printer.Name() + "\": " + SheetError());
     return 0;

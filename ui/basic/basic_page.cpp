@@ -125,8 +125,7 @@ class BasicPage : public SettingsPage {
   // The renderer learns the collation choice from the settings command file.
   void BeforeApply(Dialog& d) override {
     const auto file = install::SharedDataFolder() / install::kSettingsCommandFile;
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
+    install::EnsureSharedDataFolder();
     const std::u16string collate = Utf8ToUtf16(std::to_string(Record().dm.dmCollate));
     if (!profile::Write(file, install::kSettingsCommandSection, u"Collate", collate)) {
       const uint32_t error = GetLastError();

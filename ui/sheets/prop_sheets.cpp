@@ -9,6 +9,7 @@
 #include "common/install_layout.h"
 #include "platform/dialog/front_end.h"
 #include "ui/basic/basic_page.h"
+#include "ui/device/device_page.h"
 #include "ui/layout/layout_page.h"
 #include "ui/module.h"
 #include "ui/paper/paper_page.h"
@@ -33,7 +34,10 @@ const PageEntry kDocumentPages[] = {
     {u"LAYOUT_CAPTION", &LayoutLayout, &CreateLayoutPage},
     {u"STAMP_CAPTION", &StampLayout, &CreateStampPage},
 };
-const std::span<const PageEntry> kDevicePages;
+// The device sheet's one page.
+const PageEntry kDevicePages[] = {
+    {u"DEVICE_CAPTION", &DeviceLayout, &CreateDevicePage},
+};
 
 void Tell(std::u16string_view caption, std::u16string_view text) {
   dialog::ShowMessageBox({std::u16string(caption), std::u16string(text), dialog::Buttons::Ok, dialog::Icon::Error});
@@ -50,7 +54,8 @@ void PageReleased(SheetContext& context) {
 }  // namespace
 
 int32_t PropSheets(SheetContext& context) {
-  const std::span<const PageEntry> pages = (context.mode & kSheetDevice) ? kDevicePages : kDocumentPages;
+  const std::span<const PageEntry> pages =
+      (context.mode & kSheetDevice) ? std::span<const PageEntry>(kDevicePages) : std::span<const PageEntry>(kDocumentPages);
   if (pages.empty()) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return 0;
