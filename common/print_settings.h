@@ -125,6 +125,14 @@ struct DeviceOption {
 inline constexpr size_t kDeviceOptionCount = 5;
 inline constexpr uint16_t kDefaultSleepTimeCode = 2;  // five minutes
 
+// The sleep times a user may choose, in the order they are offered: the code the record and the
+// settings command file's "Sleep Time" key carry, and the minutes the printer is told.
+struct SleepTimeChoice {
+  uint16_t code;
+  uint8_t minutes;
+};
+inline constexpr SleepTimeChoice kSleepTimeChoices[] = {{5, 0}, {6, 3}, {2, 5}, {3, 15}, {4, 30}};
+
 struct PrivateSettings {
   LeU32 signature;
   LeU32 reverseOrder;

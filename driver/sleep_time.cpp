@@ -1,5 +1,7 @@
 #include "driver/sleep_time.h"
 
+#include "base/utf16.h"
+#include "common/print_settings.h"
 #include "driver/settings_file.h"
 
 namespace marvo::driver {
@@ -7,11 +9,9 @@ namespace marvo::driver {
 uint8_t SleepTimeMinutes() {
   const auto text = ReadSettingsKey(u"Sleep Time");
   if (!text) return 0;
-  if (*text == u"5") return 0;
-  if (*text == u"6") return 3;
-  if (*text == u"2") return 5;
-  if (*text == u"3") return 15;
-  if (*text == u"4") return 30;
+  for (const SleepTimeChoice& choice : kSleepTimeChoices) {
+    if (*text == Utf8ToUtf16(std::to_string(choice.code))) return choice.minutes;
+  }
   return 5;
 }
 

@@ -1,5 +1,6 @@
 // marvo sleep-time: sets the printer's sleep time as the device page does: the code goes into the
 // settings command file, then a one-page document named "Set sleep time" carries it to the printer.
+#include <algorithm>
 #include <iostream>
 
 #include "base/error_text.h"
@@ -8,15 +9,13 @@
 #include "despool_job.h"
 #include "options.h"
 #include "common/install_layout.h"
+#include "common/print_settings.h"
 #include "lm/exchange/exchange_file.h"
 #include "platform/profile.h"
 #include "print_job.h"
 
 namespace marvo::cli {
 namespace {
-
-// Minutes and the sleep time codes the renderer turns back into them.
-constexpr std::pair<long, int> kSleepTimes[] = {{0, 5}, {3, 6}, {5, 2}, {15, 3}, {30, 4}};
 
 constexpr std::u16string_view kSection = install::kSettingsCommandSection;
 
@@ -27,8 +26,8 @@ struct Options {
 
 int Run(const CLI::App& command, const Options& o) {
   const std::string minutes = *Value(command, "MINUTES");
-  const auto chosen = std::find_if(std::begin(kSleepTimes), std::end(kSleepTimes),
-                                   [&](const auto& entry) { return std::to_string(entry.first) == minutes; });
+  const auto chosen = std::find_if(std::begin(kSleepTimeChoices), std::end(kSleepTimeChoices),
+                                   [&](const auto& choice) { return std::to_string(choice.minutes) == minutes; });
 
   PrinterSession printer(o.printer);
   PrintSettings record;
@@ -37,7 +36,7 @@ int Run(const CLI::App& command, const Options& o) {
 
   const auto file = install::SharedDataFolder() / install::kSettingsCommandFile;
   if (!exchange::EnsureFolders() ||
-      !profile::Write(file, kSection, u"Sleep Time", Utf8ToUtf16(std::to_string(chosen->second))) ||
+      !profile::Write(file, kSection, u"Sleep Time", Utf8ToUtf16(std::to_string(chosen->code))) ||
       !profile::Write(file, kSection, u"Is Setting Sleep Time", u"TRUE")) {
     return Fail("cannot write the sleep time into " + file.string() + ": " + LastErrorText());
   }
@@ -56,7 +55,7 @@ int Run(const CLI::App& command, const Options& o) {
 Action Define(CLI::App& command) {
   auto o = std::make_shared<Options>();
   Choices offered;
-  for (const auto& [minutes, code] : kSleepTimes) offered.emplace_back(std::to_string(minutes), code);
+  for (const SleepTimeChoice& choice : kSleepTimeChoices) offered.emplace_back(std::to_string(choice.minutes), choice.code);
   AddChoice(command, "MINUTES", offered, "minutes without a job before the printer sleeps")->required();
   AddPrinterOption(command, o->printer);
   AddOutputOption(command, o->output, "write the job stream into FILE instead of the printer's queue");

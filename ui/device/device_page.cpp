@@ -6,6 +6,7 @@
 #include "base/last_error.h"
 #include "base/utf16.h"
 #include "common/install_layout.h"
+#include "common/print_settings.h"
 #include "platform/dialog/front_end.h"
 #include "platform/gdi/device_context.h"
 #include "platform/ipc/system_actions.h"
@@ -25,7 +26,7 @@ using namespace device;
 constexpr std::u16string_view kSleepTimeTexts[] = {u"DEVICE_COMBO_SLEEPTIME_IMMEDIATELY", u"DEVICE_COMBO_SLEEPTIME_3",
                                                    u"DEVICE_COMBO_SLEEPTIME_5", u"DEVICE_COMBO_SLEEPTIME_15",
                                                    u"DEVICE_COMBO_SLEEPTIME_30"};
-static_assert(std::size(kSleepTimeTexts) == std::size(kSleepTimeCodes));
+static_assert(std::size(kSleepTimeTexts) == std::size(kSleepTimeChoices));
 constexpr int kOptionBoxes[] = {kDuplexUnit, kTray3, kTray4};
 
 constexpr size_t kSleepTimeSlot = 4;  // its id word is the "sleep time pending" flag
@@ -47,9 +48,12 @@ class DevicePage : public SettingsPage {
       if (option.id == i + 1) d.SetChecked(kOptionBoxes[i], option.value == 1);
     }
     d.ClearItems(kSleepTime);
-    for (size_t i = 0; i < std::size(kSleepTimeCodes); ++i) d.AddItem(kSleepTime, UiText(kSleepTimeTexts[i]), kSleepTimeCodes[i]);
-    const auto chosen = std::find(std::begin(kSleepTimeCodes), std::end(kSleepTimeCodes), SleepTime().value);
-    d.Select(kSleepTime, chosen == std::end(kSleepTimeCodes) ? 0 : static_cast<int>(chosen - std::begin(kSleepTimeCodes)));
+    for (size_t i = 0; i < std::size(kSleepTimeChoices); ++i) {
+      d.AddItem(kSleepTime, UiText(kSleepTimeTexts[i]), kSleepTimeChoices[i].code);
+    }
+    const auto chosen = std::find_if(std::begin(kSleepTimeChoices), std::end(kSleepTimeChoices),
+                                     [&](const SleepTimeChoice& c) { return c.code == SleepTime().value; });
+    d.Select(kSleepTime, chosen == std::end(kSleepTimeChoices) ? 0 : static_cast<int>(chosen - std::begin(kSleepTimeChoices)));
     // Only someone who may change the printer sets its sleep time.
     d.Enable(kSleepTime, (context_.mode & kSheetWriteBack) != 0);
   }
@@ -59,12 +63,12 @@ class DevicePage : public SettingsPage {
       Record().priv.deviceOptions[i].id = static_cast<uint16_t>(i + 1);
       Record().priv.deviceOptions[i].value = d.Checked(kOptionBoxes[i]) ? 1 : 0;
     }
-    if (const int entry = d.Selection(kSleepTime); entry >= 0) SleepTime().value = kSleepTimeCodes[entry];
+    if (const int entry = d.Selection(kSleepTime); entry >= 0) SleepTime().value = kSleepTimeChoices[entry].code;
   }
 
   void ControlChanged(Dialog& d, const dialog::Notification& n) override {
     if (n.id == kSleepTime && n.event == Event::SelectionChanged && d.Selection(kSleepTime) >= 0) {
-      SleepTime().value = kSleepTimeCodes[d.Selection(kSleepTime)];
+      SleepTime().value = kSleepTimeChoices[d.Selection(kSleepTime)].code;
       SleepTime().id = kPending;
       SettingChanged(d);
     } else if (n.id == kSupportButton && n.event == Event::Clicked) {

@@ -27,9 +27,6 @@ DeviceServices SystemDeviceServices();
 std::unique_ptr<dialog::PageLogic> CreateDevicePage(SheetContext& context);
 std::unique_ptr<dialog::PageLogic> CreateDevicePage(SheetContext& context, DeviceServices services);
 
-// The sleep-time entries' codes, in the box's order (immediately, 3, 5, 15 and 30 minutes).
-inline constexpr uint16_t kSleepTimeCodes[] = {5, 6, 2, 3, 4};
-
 // The maker's support address: the machine's setting "SupportAddress" under "SOFTWARE\Olvane\Marvo",
 // else the built-in one. Only http and https addresses count.
 std::string SupportAddress();
