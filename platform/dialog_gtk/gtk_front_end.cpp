@@ -232,14 +232,14 @@ class GtkFrontEnd : public FrontEnd {
   // 4.10, newer than Debian's), modal over the top window, offering the files of the kind asked
   // for (a "*.BMP" pattern matches without regard to case, as on the platform) in the folder asked
   // for.
-  std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& spec, Dialog*) override {
+  std::optional<std::filesystem::path> ChooseOpenFile(const OpenFileSpec& desc, Dialog*) override {
     auto chooser = Gtk::FileChooserNative::create("Open", Gtk::FileChooser::Action::OPEN, "_Open", "_Cancel");
     chooser->set_modal(true);
     if (Gtk::Window* owner = Top()) chooser->set_transient_for(*owner);
-    if (!spec.pattern.empty()) {
+    if (!desc.pattern.empty()) {
       auto filter = Gtk::FileFilter::create();
-      const std::string pattern = Utf16ToUtf8(spec.pattern);
-      filter->set_name(Utf16ToUtf8(spec.filterName) + " (" + pattern + ")");
+      const std::string pattern = Utf16ToUtf8(desc.pattern);
+      filter->set_name(Utf16ToUtf8(desc.filterName) + " (" + pattern + ")");
       if (pattern.starts_with("*.") && pattern.find_first_of("*?[", 2) == std::string::npos) {
         filter->add_suffix(pattern.substr(2));
       } else {
@@ -248,8 +248,8 @@ class GtkFrontEnd : public FrontEnd {
       chooser->add_filter(filter);
     }
     std::error_code error;
-    if (!spec.folder.empty() && std::filesystem::is_directory(spec.folder, error)) {
-      chooser->set_current_folder(Gio::File::create_for_path(spec.folder.string()));
+    if (!desc.folder.empty() && std::filesystem::is_directory(desc.folder, error)) {
+      chooser->set_current_folder(Gio::File::create_for_path(desc.folder.string()));
     }
     std::optional<int> response;
     chooser->signal_response().connect([&](int r) { response = r; });
