@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <span>
@@ -274,7 +275,7 @@ bool Ghostscript::Start(std::string* error) {
     Stop();
     return false;
   }
-  dpiX_ = dpiY_ = 0;  // set for each page: a resolution given at start could not change
+  dpiX_ = dpiY_ = 0;  // the render child sets each page's
   return true;
 }
 
@@ -345,6 +346,36 @@ int Ghostscript::PageCount(const std::string& file, std::string* error) {
   return count;
 }
 
+std::vector<PageSize> Ghostscript::PageSizes(const std::string& file) {
+  std::string why;
+  if (!Open(file, &why)) return {};
+  // For each page a line "page= WIDTH HEIGHT QUADRANT": the box the interpreter shows (the crop
+  // box within the media box, as it chooses it where it can say), times its user unit, and its
+  // /Rotate in quarter turns. A page it cannot read gives a line of zeros.
+  static constexpr char kSizes[] =
+      "1 1 pdfpagecount { pdfgetpage dup null eq { pop (page= 0 0 0) = } {"
+      "  /newpdf_get_any_box where { pop dup newpdf_get_any_box exch pop } {"
+      "    dup /CropBox .knownget not { dup /MediaBox .knownget not { [0 0 0 0] } if } if } ifelse"
+      "  aload pop 3 -1 roll sub abs 3 1 roll exch sub abs exch"
+      "  2 index /UserUnit .knownget { dup 3 1 roll mul 3 1 roll mul exch } if"
+      "  (page= ) print exch =only ( ) print =only ( ) print"
+      "  /Rotate .knownget not { 0 } if cvi 90 idiv 4 mod 4 add 4 mod =  } ifelse } for flush";
+  if (!Run(kSizes, &why)) return {};
+  std::vector<PageSize> sizes;
+  for (size_t start = 0; start < out_.size();) {
+    const size_t end = std::min(out_.find('\n', start), out_.size());
+    const std::string_view line = std::string_view(out_).substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with("page= ")) continue;  // what the interpreter warned of on the way
+    double width = 0, height = 0;
+    int quadrant = 0;
+    if (std::sscanf(std::string(line.substr(6)).c_str(), "%lf %lf %d", &width, &height, &quadrant) != 3) return {};
+    if (quadrant % 2 != 0) std::swap(width, height);
+    sizes.push_back({width, height});
+  }
+  return sizes;
+}
+
 ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uint8_t> memory,
                                       const StripChannel& channel) {
   const StripSink send = [&](const uint8_t*, size_t stride, const RECTL& area) { return channel.Send(area, stride); };
@@ -353,7 +384,19 @@ ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uin
   out_.clear();
   err_.clear();
   int exitCode = 0;
-  const std::string code = std::to_string(request.page) + " pdfgetpage pdfshowpage";
+  std::string code;
+  // The resolution stays with the page device from page to page; pages set only their size.
+  if (request.dpiX != dpiX_ || request.dpiY != dpiY_) {
+    code = "<< /HWResolution [" + std::to_string(request.dpiX) + " " + std::to_string(request.dpiY) +
+           "] >> setpagedevice ";
+    dpiX_ = request.dpiX;
+    dpiY_ = request.dpiY;
+  }
+  code += std::to_string(request.page) + " pdfgetpage ";
+  // The interpreter sets the page up from its /Rotate: a turn of our own adds to it.
+  if (request.quarterTurns != 0)
+    code += "dup /Rotate 2 copy .knownget not { 0 } if " + std::to_string(request.quarterTurns * 90) + " add put ";
+  code += "pdfshowpage";
   const bool ran = gsapi_run_string(instance_, code.c_str(), 0, &exitCode) >= 0;
   render_ = nullptr;
   // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
@@ -362,19 +405,11 @@ ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uin
   return {ran && r.started && !r.sinkFailed && delivered, Message(err_ + out_)};
 }
 
-bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
+bool Ghostscript::RenderPage(const std::string& file, int page, const FittedPage& how, const RECTL& region,
                              size_t stripBytes, std::chrono::seconds limit, const StripSink& sink,
                              std::string* message) {
   message->clear();
   if (!Open(file, message)) return false;
-  if (dpiX != dpiX_ || dpiY != dpiY_) {
-    if (!Run("<< /HWResolution [" + std::to_string(dpiX) + " " + std::to_string(dpiY) + "] >> setpagedevice",
-             message)) {
-      return false;
-    }
-    dpiX_ = dpiX;
-    dpiY_ = dpiY;
-  }
   const auto take = [&](std::span<const uint8_t> memory, const RECTL& area, size_t stride) {
     const size_t lines = static_cast<size_t>(area.bottom - area.top);
     if (area.left < 0 || area.right < area.left || stride * lines > memory.size()) return false;
@@ -382,7 +417,7 @@ bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, dou
   };
   // Strips of at most `stripBytes`, or of one line however wide the page.
   const size_t memoryBytes = stripBytes + (size_t{1} << 24);
-  const PageResult result = pages_.Render({page, region, stripBytes}, memoryBytes, limit, take);
+  const PageResult result = pages_.Render({page, how.quarterTurns, how.dpiX, how.dpiY, region, stripBytes}, memoryBytes, limit, take);
   const std::string where = file + ": page " + std::to_string(page);
   const std::string& said = result.message;
   switch (result.outcome) {

@@ -13,12 +13,12 @@ namespace marvo::inputs {
 
 class PdfPageCommand : public gdi::DrawCommand {
  public:
-  PdfPageCommand(std::shared_ptr<const PdfDocument> doc, int page, const PagePlacement& placement)
-      : doc_(std::move(doc)), page_(page), placement_(placement) {}
+  PdfPageCommand(std::shared_ptr<const PdfDocument> doc, int page, const FittedPage& fitted)
+      : doc_(std::move(doc)), page_(page), fitted_(fitted) {}
 
   bool Draw(gdi::BandTarget& band) const override {
-    // The page's top-left corner lies on the paper's, up and left of the printable area's origin.
-    const LONG x0 = -placement_.printableOffset.x, y0 = -placement_.printableOffset.y;
+    // Band pixels are the printable area's; the rendered page's corner lies at the fitted origin.
+    const LONG x0 = fitted_.origin.x, y0 = fitted_.origin.y;
     const RECTL bandArea = band.Area();
     const RECTL region{bandArea.left - x0, bandArea.top - y0, bandArea.right - x0, bandArea.bottom - y0};
     const auto drawStrip = [&](const uint8_t* grey, size_t stride, const RECTL& area) {
@@ -29,7 +29,7 @@ class PdfPageCommand : public gdi::DrawCommand {
                                   {area.left + x0, area.top + y0, area.right + x0, area.bottom + y0});
     };
     std::string message;
-    const bool drawn = doc_->gs_->RenderPage(doc_->file_, page_, placement_.dpiX, placement_.dpiY, region,
+    const bool drawn = doc_->gs_->RenderPage(doc_->file_, page_, fitted_, region,
                                              kStripBytes, PageTimeLimit(), drawStrip, &message);
     if (!message.empty()) std::cerr << "marvo: " << message << '\n';
     if (!drawn && !message.empty()) SetLastError(ERROR_READ_FAULT);  // else the strip's drawing said why
@@ -39,7 +39,7 @@ class PdfPageCommand : public gdi::DrawCommand {
  private:
   std::shared_ptr<const PdfDocument> doc_;  // keeps the document, and the interpreter, while its pages print
   int page_;                                // from 1
-  PagePlacement placement_;
+  FittedPage fitted_;
 };
 
 std::chrono::seconds PageTimeLimit() {
@@ -68,12 +68,15 @@ std::shared_ptr<PdfDocument> PdfDocument::Open(const std::filesystem::path& path
   if (!pdf->gs_) return nullptr;
   pdf->pages_ = pdf->gs_->PageCount(pdf->file_, error);
   if (pdf->pages_ <= 0) return nullptr;
+  pdf->sizes_ = pdf->gs_->PageSizes(pdf->file_);
+  // Without its pages' sizes a document still prints, each page as it is from the corner.
+  if (pdf->sizes_.size() != static_cast<size_t>(pdf->pages_)) pdf->sizes_.assign(pdf->pages_, PageSize{});
   return pdf;
 }
 
 std::unique_ptr<gdi::DrawCommand> PdfDocument::PageCommand(int index, const PagePlacement& placement) const {
   if (index < 0 || index >= pages_) return nullptr;
-  return std::make_unique<PdfPageCommand>(shared_from_this(), index + 1, placement);
+  return std::make_unique<PdfPageCommand>(shared_from_this(), index + 1, FitPage(sizes_[index], placement));
 }
 
 }  // namespace marvo::inputs

@@ -8,20 +8,14 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "platform/gdi/display_list.h"
+#include "tools/inputs/page_fit.h"
 
 namespace marvo::inputs {
 
 class Ghostscript;
-
-// How pages meet the paper: the device's resolution and where its printable area lies on the
-// paper (the physical offset). Pages are placed at their true size with their top-left corner
-// on the paper's, so the printable area shows what lies inside it.
-struct PagePlacement {
-  double dpiX = 600;
-  double dpiY = 600;
-  POINTL printableOffset{0, 0};
-};
 
 class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
  public:
@@ -29,7 +23,8 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
   static std::shared_ptr<PdfDocument> Open(const std::filesystem::path& path, std::string* error);
 
   int Pages() const { return pages_; }
-  // The command drawing page `index` (from 0); null when there is no such page.
+  // The command drawing page `index` (from 0) fitted to the sheet (see page_fit.h); null when
+  // there is no such page.
   std::unique_ptr<gdi::DrawCommand> PageCommand(int index, const PagePlacement& placement) const;
 
  private:
@@ -38,6 +33,7 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
   std::shared_ptr<Ghostscript> gs_;
   std::string file_;
   int pages_ = 0;
+  std::vector<PageSize> sizes_;  // each page's; empty when they could not be read
 };
 
 // Lines of a rendered strip are limited so that a strip holds at most this many grey bytes.

@@ -53,6 +53,7 @@ struct Options {
   std::string output;
   std::string documentName;
   std::string pages;
+  bool noFit = false;
 };
 
 int Run(const CLI::App& command, const Options& o) {
@@ -81,7 +82,9 @@ int Run(const CLI::App& command, const Options& o) {
     std::cerr << "marvo: " << document.file << ": page " << page << " of " << pages << " rendered\n";
   };
   const auto wanted = [&selected](int page) { return selected.Contains(page); };
-  if (!PrintPages(*dc, documents, rendered, wanted) || Interrupted()) {
+  // An orientation the user chose is kept for every page; otherwise pages turn to the sheet's.
+  const PageFitting fitting{!o.noFit, !Has(command, "--orientation")};
+  if (!PrintPages(*dc, documents, rendered, wanted, fitting) || Interrupted()) {
     const std::string why = LastErrorText();
     dc->AbortDoc();
     if (const int signal = Interrupted()) {
@@ -116,6 +119,9 @@ Action Define(CLI::App& command) {
                                                               "as 1-3,7 or 5-, counted from 1";
           },
           ""));
+  command.add_flag("--no-fit", o->noFit,
+                   "print pages at their true size, also those larger than the printable area (which are "
+                   "otherwise scaled down to fit it)");
   AddPrinterOption(command, o->printer);
   AddOutputOption(command, o->output,
                   "write the job stream into FILE instead of the printer's queue; - writes standard output");

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -61,10 +63,11 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
 }
 
 bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
-                const PageWanted& wanted) {
+                const PageWanted& wanted, const PageFitting& fitting) {
   const GDIINFO& caps = dc.Caps();
-  const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX),
-                                        static_cast<double>(caps.ulLogPixelsY), caps.ptlPhysOffset};
+  const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX), static_cast<double>(caps.ulLogPixelsY),
+                                        {static_cast<LONG>(caps.ulHorzRes), static_cast<LONG>(caps.ulVertRes)},
+                                        fitting.fit, fitting.turn};
   int printed = 0;
   int number = 0;
   SetLastError(ERROR_SUCCESS);  // a failure's reason is its own, not an earlier call's
@@ -77,9 +80,11 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, 
       if (pdf) {
         if (!dc.Record((*pdf)->PageCommand(i, placement))) return false;
       } else {
-        // An image prints one pixel a dot, its top-left corner at the printable area's.
         const auto& image = std::get<inputs::Image>(document.content);
-        if (!dc.DrawImage(image, RECTL{0, 0, image->Width(), image->Height()})) return false;
+        const double scale = fitting.fit ? inputs::ScaleToFit(image->Width(), image->Height(), placement.printable) : 1;
+        const RECTL at{0, 0, std::max<LONG>(1, std::lround(image->Width() * scale)),
+                       std::max<LONG>(1, std::lround(image->Height() * scale))};
+        if (!dc.DrawImage(image, at)) return false;
       }
       if (!dc.EndPage()) return false;
       if (done) done(document, i + 1, document.Pages());
