@@ -120,10 +120,9 @@ std::string_view ErrorNameWords(std::string_view name) {
   return {};
 }
 
-// What the interpreter printed, as one line: "Output may be incorrect." trailers dropped, the dump
-// of its stacks that follows an error dropped (it means nothing to a person), an error's name said
-// in words, repeated lines said once, the rest joined with "; ".
-std::string Message(const std::string& printed) {
+}  // namespace
+
+std::string InterpreterMessage(const std::string& printed) {
   std::vector<std::string> lines;
   bool inDump = false;
   for (size_t start = 0; start < printed.size();) {
@@ -149,15 +148,15 @@ std::string Message(const std::string& printed) {
       if (const std::string_view words = ErrorNameWords(name); !words.empty()) line = std::string(words);
     }
     const bool repeated = std::find(lines.begin(), lines.end(), line) != lines.end();
-    if (line.empty() || line == "Output may be incorrect." || repeated) continue;
+    // "Unrecoverable error, exit code 1": how the gs program ends after an error, said above.
+    if (line.empty() || line == "Output may be incorrect." || line.starts_with("Unrecoverable error") || repeated)
+      continue;
     lines.push_back(std::move(line));
   }
   std::string joined;
   for (const std::string& line : lines) (joined += joined.empty() ? "" : "; ") += line;
   return joined;
 }
-
-}  // namespace
 
 // The display device's and the interpreter's C callbacks; `handle` is the Ghostscript object.
 struct Callbacks {
@@ -271,7 +270,7 @@ bool Ghostscript::Start(std::string* error) {
   err_.clear();
   const int code = gsapi_init_with_args(instance_, static_cast<int>(std::size(args)), const_cast<char**>(args));
   if (code < 0 && code != gs_error_Quit) {
-    *error = "cannot start Ghostscript: " + (err_.empty() ? "error " + std::to_string(code) : Message(err_));
+    *error = "cannot start Ghostscript: " + (err_.empty() ? "error " + std::to_string(code) : InterpreterMessage(err_));
     Stop();
     return false;
   }
@@ -296,7 +295,7 @@ bool Ghostscript::Run(const std::string& code, std::string* error) {
   int exitCode = 0;
   const int result = gsapi_run_string(instance_, code.c_str(), 0, &exitCode);
   if (result >= 0) return true;
-  const std::string said = Message(err_ + out_);
+  const std::string said = InterpreterMessage(err_ + out_);
   *error = said.empty() ? "Ghostscript error " + std::to_string(result) : said;
   // The interpreter's state after an error is not worth trusting: the next use starts afresh.
   Stop();
@@ -324,7 +323,7 @@ bool Ghostscript::Open(const std::string& file, std::string* error) {
 
 int Ghostscript::PageCount(const std::string& file, std::string* error) {
   if (!Open(file, error)) return -1;
-  const std::string problems = Message(err_ + out_);  // what reading the document's structure said
+  const std::string problems = InterpreterMessage(err_ + out_);  // what reading the document's structure said
   std::string why;
   if (!Run("pdfpagecount = flush", &why)) {
     *error = file + ": not a readable PDF document (" + why + ")";
@@ -402,7 +401,7 @@ ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uin
   // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
   // the last strip is complete all the same.
   const bool delivered = !ran || r.sinkFailed || gdi::IsEmpty(r.pending) || r.Deliver(r.pending);
-  return {ran && r.started && !r.sinkFailed && delivered, Message(err_ + out_)};
+  return {ran && r.started && !r.sinkFailed && delivered, InterpreterMessage(err_ + out_)};
 }
 
 bool Ghostscript::RenderPage(const std::string& file, int page, const FittedPage& how, const RECTL& region,
@@ -418,7 +417,7 @@ bool Ghostscript::RenderPage(const std::string& file, int page, const FittedPage
   // Strips of at most `stripBytes`, or of one line however wide the page.
   const size_t memoryBytes = stripBytes + (size_t{1} << 24);
   const PageResult result = pages_.Render({page, how.quarterTurns, how.dpiX, how.dpiY, region, stripBytes}, memoryBytes, limit, take);
-  const std::string where = file + ": page " + std::to_string(page);
+  const std::string where = "page " + std::to_string(page);
   const std::string& said = result.message;
   switch (result.outcome) {
     case PageOutcome::kRendered:

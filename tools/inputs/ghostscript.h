@@ -18,6 +18,11 @@
 
 namespace marvo::inputs {
 
+// What Ghostscript printed, as one line for a person: "Output may be incorrect." trailers dropped,
+// the dump of its stacks that follows an error dropped (it means nothing to a person), an error's
+// name said in words, repeated lines said once, the rest joined with "; ".
+std::string InterpreterMessage(const std::string& printed);
+
 class Ghostscript {
  public:
   // The shared interpreter, started on first use; null with `error` set when it cannot start.
@@ -39,8 +44,8 @@ class Ghostscript {
   // part of `region` (pixels of the page so rendered) that lies on the page, in strips of at most `stripBytes` grey bytes, each handed to
   // `sink` as soon as it is complete. The page renders in a child process, stopped when it takes
   // longer than `limit`. False when the page cannot be rendered or took too long (`message` says
-  // why) or the sink failed (the sink's last error says why). On success `message` holds what
-  // the interpreter warned of a damaged page, if anything.
+  // why, naming the page) or the sink failed (the sink's last error says why). On success
+  // `message` holds what the interpreter warned of a damaged page, if anything.
   bool RenderPage(const std::string& file, int page, const FittedPage& how, const RECTL& region,
                   size_t stripBytes, std::chrono::seconds limit, const StripSink& sink, std::string* message);
 

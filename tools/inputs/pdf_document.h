@@ -21,6 +21,10 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
  public:
   // Null, with `error` naming the file and the reason, when it cannot be opened.
   static std::shared_ptr<PdfDocument> Open(const std::filesystem::path& path, std::string* error);
+  // A PostScript or EPS document (see postscript.h), converted into a PDF file in a private
+  // temporary folder that is removed with the document. Null, with `error` saying why, when it cannot be converted.
+  static std::shared_ptr<PdfDocument> OpenPostScript(const std::filesystem::path& path, std::string* error);
+  ~PdfDocument();
 
   int Pages() const { return pages_; }
   // The command drawing page `index` (from 0) fitted to the sheet (see page_fit.h); null when
@@ -30,8 +34,12 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
  private:
   friend class PdfPageCommand;
   PdfDocument() = default;
+  // Reads the document's page count and page sizes through the interpreter.
+  bool Load(std::string* error);
   std::shared_ptr<Ghostscript> gs_;
-  std::string file_;
+  std::string file_;                 // the PDF file read
+  std::string name_;                 // the document as messages name it
+  std::filesystem::path converted_;  // the temporary folder of the PDF a PostScript document became
   int pages_ = 0;
   std::vector<PageSize> sizes_;  // each page's; empty when they could not be read
 };

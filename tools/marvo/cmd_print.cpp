@@ -1,6 +1,6 @@
-// marvo print: prints documents (PDF, PNG, JPEG, PBM, PGM) on a printer through the application device
-// context, into the printer's queue or straight into a file. "-" reads a document from standard
-// input or writes the job stream to standard output.
+// marvo print: prints documents (PDF, PostScript, EPS, PNG, JPEG, PBM, PGM) on a printer through
+// the application device context, into the printer's queue or straight into a file. "-" reads a
+// document from standard input or writes the job stream to standard output.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -109,7 +109,7 @@ int Run(const CLI::App& command, const Options& o) {
 Action Define(CLI::App& command) {
   auto o = std::make_shared<Options>();
   command
-      .add_option("FILE", o->files, "the documents to print: PDF, PNG, JPEG, PBM or PGM; - reads standard input")
+      .add_option("FILE", o->files, "the documents to print: PDF, PostScript, EPS, PNG, JPEG, PBM or PGM; - reads standard input")
       ->required();
   command.add_option("--pages", o->pages, "print only these pages of the job, e.g. 1-3,7 or 5-")
       ->type_name("LIST")
@@ -131,7 +131,7 @@ Action Define(CLI::App& command) {
   return [o, &command] { return Run(command, *o); };
 }
 
-const Registrar reg({"print", "print PDF, PNG, JPEG, PBM or PGM files on a printer or into a file", &Define});
+const Registrar reg({"print", "print PDF, PostScript, EPS, PNG, JPEG, PBM or PGM files on a printer or into a file", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/file_io.h"
+#include "tools/inputs/postscript.h"
 
 namespace marvo::cli {
 
@@ -49,8 +50,10 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     CheckReadable(file);
     std::string error;
-    if (IsPdf(file)) {
-      auto pdf = inputs::PdfDocument::Open(file, &error);
+    const bool postScript = !IsPdf(file) && !CheckRegularFile(file) &&
+                            inputs::PostScriptKindOf(file) != inputs::PostScriptKind::kNone;
+    if (IsPdf(file) || postScript) {
+      auto pdf = postScript ? inputs::PdfDocument::OpenPostScript(file, &error) : inputs::PdfDocument::Open(file, &error);
       if (!pdf) throw std::runtime_error(error);
       documents.push_back({file, std::move(pdf)});
     } else {

@@ -1,6 +1,7 @@
 #pragma once
-// The documents the printing commands print: PDF files (their pages) and images, opened before
-// anything prints so that a bad file stops a job before it starts.
+// The documents the printing commands print: PDF files (their pages), PostScript and EPS files (as
+// the PDF they are converted into) and images, opened before anything prints so that a bad file
+// stops a job before it starts.
 #include <functional>
 #include <memory>
 #include <string>

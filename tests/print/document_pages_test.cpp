@@ -1,7 +1,8 @@
-// How marvo print lays document pages on the sheet, seen in the decoded job: pages larger than the
+// Document pages as marvo print prints them, seen in the decoded job: pages larger than the
 // printable area shrink to fit it, landscape pages turn onto portrait paper, and --no-fit and
-// --orientation keep the pages as they are.
+// --orientation keep the pages as they are; PostScript and EPS print as the same content in PDF.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,8 +29,15 @@ PdfPage FramedA4(bool landscape) {
   return {frame + "0 " + n(h - 100) + "100 100 re f\n", "[0 0 " + n(w) + n(h) + "]"};
 }
 
-class FitTest : public RootTest {
+class DocumentPagesTest : public RootTest {
  protected:
+  // Temporary files go below the test's root, where the test sees what is left of them.
+  void SetUp() override {
+    fs::create_directories(Path("tmp"));
+    ::setenv("TMPDIR", Path("tmp").c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("TMPDIR"); }
+
   fs::path Path(const std::string& name) const { return root_.Path() / name; }
 
   // Prints the document on Letter at 600 dpi with the options; the decoded pages.
@@ -51,7 +59,10 @@ class FitTest : public RootTest {
   }
 
   fs::path Write(const std::string& name, const std::vector<PdfPage>& pages) {
-    std::ofstream(Path(name), std::ios::binary) << MakePdf(pages);
+    return WriteText(name, MakePdf(pages));
+  }
+  fs::path WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
     return Path(name);
   }
 
@@ -67,7 +78,7 @@ int BlackOnTheEdges(const Bitmap& page) {
   return black;
 }
 
-TEST_F(FitTest, TheA4SampleOnLetterKeepsAllItsContent) {
+TEST_F(DocumentPagesTest, TheA4SampleOnLetterKeepsAllItsContent) {
   const auto fitted = PrintOnLetter(MARVO_SAMPLE_PDF, {});
   ASSERT_EQ(fitted.size(), 4u);
   for (size_t i = 0; i < fitted.size(); ++i) EXPECT_EQ(BlackOnTheEdges(fitted[i]), 0) << "page " << i + 1;
@@ -80,7 +91,7 @@ TEST_F(FitTest, TheA4SampleOnLetterKeepsAllItsContent) {
 // A4 fitted to Letter is 0.921 of its size (the height rules): 4568 pixels wide from x = 164, as
 // high as the printable area; the frame is 77 pixels wide. At its true size (4958 x 7017) it is
 // centred, 31 pixels over each side and 276 over the top and bottom.
-TEST_F(FitTest, AFrameAtTheMediaBoxEdgesShowsAllFourSidesAfterFit) {
+TEST_F(DocumentPagesTest, AFrameAtTheMediaBoxEdgesShowsAllFourSidesAfterFit) {
   const fs::path framed = Write("frame.pdf", {FramedA4(false)});
   const auto fitted = PrintOnLetter(framed, {});
   ASSERT_EQ(fitted.size(), 1u);
@@ -100,7 +111,7 @@ TEST_F(FitTest, AFrameAtTheMediaBoxEdgesShowsAllFourSidesAfterFit) {
 
 // A landscape A4 page and where its top-left square lands on the portrait sheet: inside the
 // square all is black, below it (inside the frame) all is white.
-TEST_F(FitTest, LandscapePagesTurnUnlessTheOrientationIsChosen) {
+TEST_F(DocumentPagesTest, LandscapePagesTurnUnlessTheOrientationIsChosen) {
   const fs::path landscape = Write("landscape.pdf", {FramedA4(true)});
   struct Case {
     const char* what;
@@ -122,6 +133,66 @@ TEST_F(FitTest, LandscapePagesTurnUnlessTheOrientationIsChosen) {
     EXPECT_DOUBLE_EQ(pages[0].BlackShare(c.left, c.top, c.right, c.bottom), 1.0) << c.what;
     EXPECT_DOUBLE_EQ(pages[0].BlackShare(c.left, c.bottom + 100, c.right, c.bottom + 400), 0.0) << c.what;
   }
+}
+
+// Pages of shapes and greys, in PostScript and in PDF: the same pages come out.
+TEST_F(DocumentPagesTest, PostScriptAndEpsPrintAsTheSameContentInPdf) {
+  const std::string a4 = "<< /PageSize [595 842] >> setpagedevice\n";
+  const fs::path postScript = WriteText(
+      "two.ps", "%!PS-Adobe-3.0\n" + a4 + "0 setgray 100 100 200 300 rectfill 0.5 setgray 300 500 150 150 rectfill showpage\n" +
+                    a4 + "0 setgray 50 600 400 100 rectfill showpage\n");
+  const fs::path pdf = Write("two.pdf", {{"0 g 100 100 200 300 re f 0.5 g 300 500 150 150 re f\n", "[0 0 595 842]"},
+                                         {"0 g 50 600 400 100 re f\n", "[0 0 595 842]"}});
+  // An EPS file's page is its bounding box; the DOS EPS binary form holds the same PostScript
+  // after a 30-byte header that says where it lies.
+  const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 10 110 60\n0.5 setgray 10 10 50 50 rectfill\n";
+  const fs::path epsFile = WriteText("box.eps", eps);
+  std::string dos = {'\xC5', '\xD0', '\xD3', '\xC6', 30, 0, 0, 0, static_cast<char>(eps.size()), 0, 0, 0};
+  dos.resize(30, '\0');
+  dos[28] = dos[29] = '\xFF';  // no checksum
+  const fs::path dosEps = WriteText("box-dos.eps", dos + eps);
+  const fs::path box = Write("box.pdf", {{"0.5 g 0 0 50 50 re f\n", "[0 0 100 50]"}});
+
+  const auto expected = PrintOnLetter(pdf, {});
+  ASSERT_EQ(expected.size(), 2u);
+  const auto printed = PrintOnLetter(postScript, {});
+  ASSERT_EQ(printed.size(), 2u);
+  for (size_t i = 0; i < printed.size(); ++i) EXPECT_TRUE(printed[i].bits == expected[i].bits) << "page " << i + 1;
+  EXPECT_GT(printed[0].BlackShare(0, 0, kWidth, kHeight), 0.01);  // there is something on it
+
+  const auto expectedBox = PrintOnLetter(box, {});
+  ASSERT_EQ(expectedBox.size(), 1u);
+  for (const fs::path& file : {epsFile, dosEps}) {
+    const auto printedBox = PrintOnLetter(file, {});
+    ASSERT_EQ(printedBox.size(), 1u) << file;
+    EXPECT_TRUE(printedBox[0].bits == expectedBox[0].bits) << file;
+  }
+  EXPECT_TRUE(fs::is_empty(Path("tmp")));  // the converted files are gone
+}
+
+// A PostScript program that never ends is stopped at the time limit, with the reason; nothing is
+// written and nothing is left behind.
+TEST_F(DocumentPagesTest, PostScriptThatNeverEndsIsStoppedAtTheTimeLimit) {
+  const fs::path endless = WriteText("endless.ps", "%!PS\n{ 1 pop } loop\n");
+  ::setenv("MARVO_PAGE_TIME_LIMIT", "2", 1);
+  const auto printed = RunProgram("marvo", {"print", endless.string(), "-o", Path("endless.prn").string()});
+  ::unsetenv("MARVO_PAGE_TIME_LIMIT");
+  EXPECT_EQ(printed.exitCode, 1);
+  EXPECT_NE(printed.err.find("endless.ps: converting the PostScript document was stopped: it took longer than the "
+                             "time limit of 2 s (MARVO_PAGE_TIME_LIMIT)"),
+            std::string::npos)
+      << printed.err;
+  EXPECT_FALSE(fs::exists(Path("endless.prn")));
+  EXPECT_TRUE(fs::is_empty(Path("tmp")));
+
+  const fs::path broken = WriteText("broken.ps", "%!PS\n/Helvetica 12 selectfont 72 72 moveto (text) nosuchoperator\n");
+  const auto refused = RunProgram("marvo", {"print", broken.string(), "-o", Path("broken.prn").string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("broken.ps: not a readable PostScript document (the page uses an operator or resource "
+                             "that does not exist"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(fs::is_empty(Path("tmp")));
 }
 
 }  // namespace
