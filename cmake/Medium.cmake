@@ -6,10 +6,17 @@ set(MARVO_MEDIUM_DIR ${CMAKE_BINARY_DIR}/medium)
 set(medium_source ${PROJECT_SOURCE_DIR}/setup/medium)
 set(medium_binaries ${MARVO_MEDIUM_DIR}/x64/Marvo)
 set(MARVO_MEDIUM_COMPLETE ON)
+find_program(MARVO_PATCHELF patchelf)
+if(NOT MARVO_PATCHELF)
+  message(WARNING "patchelf (Debian package patchelf) is missing: the installation medium cannot be built")
+  set(MARVO_PATCHELF patchelf)
+endif()
 set(copy_deliverables "")
-# The system's deliverables, then the Linux front ends the installer puts in the product's program
+# The system's deliverables,
+# the platform's own libraries, then the Linux front ends the installer puts in the product's program
 # folder (the marvo command, the printer simulator, CUPS's filter and backend).
 foreach(deliverable Marvodr Marvopi Marvoui Marvorc Marvolm Marvopro Marvosm MarvoRelay Marvouis
+                    marvo_base marvo_platform marvo_ipc marvo_spooler marvo_dialog marvo_dialog_gtk marvo_gdi_engine
                     marvo marvo-printer-sim marvo-cups-filter marvo-cups-backend)
   if(TARGET ${deliverable})
     list(APPEND copy_deliverables COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${deliverable}> ${medium_binaries}/)
@@ -48,6 +55,8 @@ add_custom_target(medium ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${medium_source}/Marvo.inf ${MARVO_MEDIUM_DIR}/
   ${copy_languages}
   ${copy_programs}
-  DEPENDS ${medium_depends} write_medium_files statusmon-pictures
+  # The copies find the platform's libraries from where they are, not in this build tree.
+  COMMAND $<TARGET_FILE:set_medium_runpaths> ${MARVO_MEDIUM_DIR} ${MARVO_PATCHELF}
+  DEPENDS ${medium_depends} write_medium_files set_medium_runpaths statusmon-pictures
   COMMENT "Laying out the installation medium in ${MARVO_MEDIUM_DIR}"
   VERBATIM)

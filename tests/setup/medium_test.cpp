@@ -24,8 +24,8 @@ TEST(MediumTest, EveryDeliverableIsOnTheMediumInEveryLanguage) {
   EXPECT_EQ(languages, (std::vector<std::string>{"English", "German"}));
   for (const std::string& language : languages) {
     const setup::Medium medium{BuiltMedium(), language};
-    for (int d = static_cast<int>(Deliverable::Marvodr); d <= static_cast<int>(Deliverable::UnSetupTexts); ++d) {
-      const fs::path file = medium.File(static_cast<Deliverable>(d));
+    for (const Deliverable d : install::AllDeliverables()) {
+      const fs::path file = medium.File(d);
       EXPECT_TRUE(fs::exists(file)) << file;
     }
     EXPECT_TRUE(fs::exists(medium.InfFile()));
