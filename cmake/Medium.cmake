@@ -1,6 +1,6 @@
 # The installation medium: `cmake --build build --target medium` lays out build/medium as the
 # installer expects to find it beside itself: the setup information file, the binaries folder with
-# every deliverable, one folder per offered language (English and German) and the installer and the
+# every deliverable, one folder per offered language (English, German and Arabic) and the installer and the
 # launcher at its root. Included after every module, so it knows which deliverables this build has.
 set(MARVO_MEDIUM_DIR ${CMAKE_BINARY_DIR}/medium)
 set(medium_source ${PROJECT_SOURCE_DIR}/setup/medium)
@@ -34,11 +34,17 @@ foreach(program setup autorun)
   endif()
 endforeach()
 set(copy_languages "")
-foreach(language English German)
+foreach(language English German Arabic)
   set(folder ${MARVO_MEDIUM_DIR}/${language})
+  # The guides are set with Cairo's plain text calls, which neither join nor reorder Arabic letters:
+  # a language without guides of its own carries the English ones.
+  set(guides ${medium_source}/guides/${language})
+  if(NOT EXISTS ${guides})
+    set(guides ${medium_source}/guides/English)
+  endif()
   list(APPEND copy_languages
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/SMData ${folder}/Adobe ${folder}/Document
-    COMMAND $<TARGET_FILE:write_medium_files> ${folder} ${medium_source}/guides/${language}
+    COMMAND $<TARGET_FILE:write_medium_files> ${folder} ${guides}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/share/Marvoui-help ${folder}/UIData/Marvoui-help
     # The status monitor's text table and pictures, as it draws them at build time.
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${MARVO_SMDATA_DIR} ${folder}/SMData

@@ -21,7 +21,7 @@ fs::path BuiltMedium() { return fs::path(test::BinPath("setup")).parent_path().p
 
 TEST(MediumTest, EveryDeliverableIsOnTheMediumInEveryLanguage) {
   const auto languages = languages::PresentFolders(BuiltMedium());
-  EXPECT_EQ(languages, (std::vector<std::string>{"English", "German"}));
+  EXPECT_EQ(languages, (std::vector<std::string>{"English", "Arabic", "German"}));
   for (const std::string& language : languages) {
     const setup::Medium medium{BuiltMedium(), language};
     for (const Deliverable d : install::AllDeliverables()) {
