@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -66,11 +64,11 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
 }
 
 bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
-                const PageWanted& wanted, const PageFitting& fitting) {
+                const PageWanted& wanted, const inputs::PageFitting& fitting) {
   const GDIINFO& caps = dc.Caps();
   const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX), static_cast<double>(caps.ulLogPixelsY),
                                         {static_cast<LONG>(caps.ulHorzRes), static_cast<LONG>(caps.ulVertRes)},
-                                        fitting.fit, fitting.turn};
+                                        fitting};
   int printed = 0;
   int number = 0;
   SetLastError(ERROR_SUCCESS);  // a failure's reason is its own, not an earlier call's
@@ -83,11 +81,13 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, 
       if (pdf) {
         if (!dc.Record((*pdf)->PageCommand(i, placement))) return false;
       } else {
+        // An image prints one pixel a dot from the printable area's corner, scaled as a page would be.
         const auto& image = std::get<inputs::Image>(document.content);
-        const double scale = fitting.fit ? inputs::ScaleToFit(image->Width(), image->Height(), placement.printable) : 1;
-        const RECTL at{0, 0, std::max<LONG>(1, std::lround(image->Width() * scale)),
-                       std::max<LONG>(1, std::lround(image->Height() * scale))};
-        if (!dc.DrawImage(image, at)) return false;
+        inputs::PagePlacement kept = placement;
+        kept.fitting.turn = false;
+        const inputs::FittedPage fitted =
+            inputs::FitPage({image->Width() * 72 / placement.dpiX, image->Height() * 72 / placement.dpiY}, kept);
+        if (!dc.DrawImage(image, RECTL{0, 0, fitted.size.cx, fitted.size.cy})) return false;
       }
       if (!dc.EndPage()) return false;
       if (done) done(document, i + 1, document.Pages());
