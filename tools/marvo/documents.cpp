@@ -33,6 +33,16 @@ void CheckReadable(const std::string& file) {
   if (fd < 0 || S_ISDIR(info.st_mode)) throw std::runtime_error(file + ": " + std::strerror(error));
 }
 
+// An image's true size is one pixel a dot: it is fitted and turned as a page of that size.
+bool DrawImage(gdi::DeviceContext& dc, const inputs::Image& image, const inputs::PagePlacement& placement) {
+  const inputs::PageSize size{image->Width() * 72 / placement.dpiX, image->Height() * 72 / placement.dpiY};
+  const inputs::FittedPage fitted = inputs::FitPage(size, placement);
+  const inputs::Image turned = fitted.quarterTurns ? inputs::TurnImage(*image, fitted.quarterTurns) : image;
+  if (!turned) return false;
+  const POINTL& at = fitted.origin;
+  return dc.DrawImage(turned, {at.x, at.y, at.x + fitted.size.cx, at.y + fitted.size.cy});
+}
+
 }  // namespace
 
 bool IsPdf(const std::string& file) {
@@ -81,13 +91,7 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, 
       if (pdf) {
         if (!dc.Record((*pdf)->PageCommand(i, placement))) return false;
       } else {
-        // An image prints one pixel a dot from the printable area's corner, scaled as a page would be.
-        const auto& image = std::get<inputs::Image>(document.content);
-        inputs::PagePlacement kept = placement;
-        kept.fitting.turn = false;
-        const inputs::FittedPage fitted =
-            inputs::FitPage({image->Width() * 72 / placement.dpiX, image->Height() * 72 / placement.dpiY}, kept);
-        if (!dc.DrawImage(image, RECTL{0, 0, fitted.size.cx, fitted.size.cy})) return false;
+        if (!DrawImage(dc, std::get<inputs::Image>(document.content), placement)) return false;
       }
       if (!dc.EndPage()) return false;
       if (done) done(document, i + 1, document.Pages());
