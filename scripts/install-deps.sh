@@ -15,7 +15,7 @@ packages=(
   netpbm
   libcups2-dev cups-daemon cups-client cups-filters
   libgtkmm-4.0-dev libnotify-dev nlohmann-json3-dev adwaita-icon-theme
-  libcli11-dev scdoc libpaper-dev
+  libcli11-dev scdoc libpaper-dev patchelf
   xvfb xauth xdotool x11-utils imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
