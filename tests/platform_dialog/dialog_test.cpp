@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
+
+#include "platform/dialog/front_end.h"
 
 namespace marvo::dialog {
 namespace {
@@ -154,6 +157,26 @@ TEST_F(DialogModel, RemovingAnEntryKeepsTheSelectionOnTheSameEntry) {
   dialog.RemoveItem(kCombo, 1);
   EXPECT_EQ(dialog.Selection(kCombo), -1);
   EXPECT_EQ(dialog.FindItem(kCombo, u"b"), 0);
+}
+
+// A program that does not choose reads as its desktop's language does; its choice then holds
+// whatever the desktop's language.
+TEST(ProcessLayout, FollowsTheDesktopLanguageUntilTheProgramChooses) {
+  const struct {
+    const char* locale;
+    std::optional<uint32_t> chosen;
+    bool rightToLeft;
+  } cases[] = {
+      {"ar_EG.UTF-8", std::nullopt, true}, {"de_DE.UTF-8", std::nullopt, false}, {"C", std::nullopt, false},
+      {"ar_EG.UTF-8", 0, false},           {"de_DE.UTF-8", LAYOUT_RTL, true},
+  };
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
+    if (c.chosen) SetProcessDefaultLayout(*c.chosen);
+    EXPECT_EQ(RightToLeft(), c.rightToLeft) << c.locale;
+  }
+  unsetenv("LC_ALL");
+  SetProcessDefaultLayout(0);
 }
 
 TEST(DialogUnits, ConvertAsThePlatformRoundsThem) {
