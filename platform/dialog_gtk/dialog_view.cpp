@@ -110,6 +110,12 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     case ControlKind::EditableComboBox: {
       const bool editable = c.desc.kind == ControlKind::EditableComboBox;
       auto* combo = Gtk::make_managed<Gtk::ComboBoxText>(editable);
+      // A long entry ends in an ellipsis in the box, which keeps its width; the list that drops
+      // down is as wide as its entries need.
+      if (auto* cell = dynamic_cast<Gtk::CellRendererText*>(combo->get_first_cell())) {
+        cell->property_ellipsize() = Pango::EllipsizeMode::END;
+      }
+      combo->set_popup_fixed_width(false);
       connections_.push_back(combo->signal_changed().connect([this, id, combo, editable] {
         if (updating_) return;
         const int row = combo->get_active_row_number();

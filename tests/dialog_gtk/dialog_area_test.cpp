@@ -1,6 +1,6 @@
 // The dialog area in a real GTK window (run under Xvfb): every control stands at its layout
 // rectangle, mirrored as a whole in a right-to-left direction, and a control's own wishes (a long
-// text's one-line width) never make the dialog wider than its layout.
+// text's one-line width, a long list entry) never widen it or the dialog.
 #include "platform/dialog_gtk/dialog_area.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,12 @@ namespace {
 
 using enum ControlKind;
 
-constexpr int kButton = 10, kText = 11, kEdit = 12;
+constexpr int kButton = 10, kText = 11, kEdit = 12, kCombo = 13;
 constexpr ControlSpec kControls[] = {
     {kText, Static, 7, 7, 120, 20, u""},
     {kButton, PushButton, 7, 40, 50, 14, u""},
     {kEdit, Edit, 100, 40, 60, 12, u""},
+    {kCombo, ComboBox, 7, 60, 50, 13, u""},
 };
 constexpr DialogLayout kLayout{900, 200, 80, u"", kControls};
 
@@ -42,6 +43,9 @@ class DialogAreaTest : public ::testing::TestWithParam<bool> {
       for (int i = 0; i < 30; ++i) text += u"words ";
       return text;
     }());
+    // A list entry far wider than the box: the box keeps its width.
+    dialog_->AddItem(kCombo, u"A bitmap with a very long name indeed.bmp");
+    dialog_->Select(kCombo, 0);
     view_ = std::make_unique<DialogView>(*dialog_);
   }
   void TearDown() override {
@@ -93,7 +97,7 @@ TEST_P(DialogAreaTest, TheWindowIsTheDialogsSizeAndEveryControlStandsAtItsPlace)
   const Size size = PixelSize(kLayout);
   EXPECT_EQ(view_->Widget().get_width(), size.width);
   EXPECT_EQ(window_.get_width(), size.width);
-  for (int id : {kButton, kText, kEdit}) {
+  for (int id : {kButton, kText, kEdit, kCombo}) {
     const Rect placed = Placed(id), expected = Expected(id, size.width);
     EXPECT_EQ(placed.x, expected.x) << "control " << id;
     EXPECT_EQ(placed.y, expected.y) << "control " << id;

@@ -179,6 +179,21 @@ TEST(ProcessLayout, FollowsTheDesktopLanguageUntilTheProgramChooses) {
   SetProcessDefaultLayout(0);
 }
 
+TEST(DialogLayoutCheck, FindsControlsOverOthersAndControlsAcrossAFramesEdge) {
+  static constexpr ControlSpec kPlaced[] = {
+      {kNoId, ControlKind::Group, 0, 0, 100, 40, u"FRAME"},
+      {1, ControlKind::ComboBox, 5, 10, 50, 12, {}},     // inside the frame
+      {2, ControlKind::PushButton, 55, 10, 30, 14, {}},  // touches the combo box only
+      {3, ControlKind::PushButton, 80, 20, 30, 14, {}},  // across the frame's edge and over button 2
+      {4, ControlKind::Static, 5, 10, 50, 12, {}, kHidden},  // takes turns with the combo box
+  };
+  static constexpr DialogLayout kPlacedLayout{710, 120, 60, {}, kPlaced};
+  const std::vector<std::string> expected = {"frame without a number at 0,0 and push button 3 at 80,20",
+                                             "push button 2 at 55,10 and push button 3 at 80,20"};
+  EXPECT_EQ(OverlappingControls(kPlacedLayout), expected);
+  EXPECT_TRUE(OverlappingControls(kLayout).empty());
+}
+
 TEST(DialogUnits, ConvertAsThePlatformRoundsThem) {
   EXPECT_EQ(DluToPixelsX(100), 150);
   EXPECT_EQ(DluToPixelsY(92), 150);
