@@ -5,24 +5,6 @@
 namespace marvo::dialog {
 namespace {
 
-const char* KindWords(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::Static: return "text";
-    case ControlKind::Group: return "frame";
-    case ControlKind::Edit: return "edit";
-    case ControlKind::UpDown: return "up-down";
-    case ControlKind::ComboBox: return "combo box";
-    case ControlKind::EditableComboBox: return "editable combo box";
-    case ControlKind::ListBox: return "list box";
-    case ControlKind::CheckBox: return "check box";
-    case ControlKind::RadioButton: return "radio button";
-    case ControlKind::PushButton: return "push button";
-    case ControlKind::ScrollBar: return "scroll bar";
-    case ControlKind::Picture: return "picture";
-  }
-  return "control";
-}
-
 std::string Name(const ControlSpec& c) {
   return std::string(KindWords(c.kind)) + (c.id == kNoId ? std::string(" without a number") : " " + std::to_string(c.id)) +
          " at " + std::to_string(c.x) + "," + std::to_string(c.y);
@@ -38,6 +20,24 @@ bool Inside(const ControlSpec& inner, const ControlSpec& outer) {
 }
 
 }  // namespace
+
+std::string_view KindWords(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Static: return "text";
+    case ControlKind::Group: return "group";
+    case ControlKind::Edit: return "edit";
+    case ControlKind::UpDown: return "up-down";
+    case ControlKind::ComboBox: return "combo box";
+    case ControlKind::EditableComboBox: return "editable combo box";
+    case ControlKind::ListBox: return "list box";
+    case ControlKind::CheckBox: return "check box";
+    case ControlKind::RadioButton: return "radio button";
+    case ControlKind::PushButton: return "push button";
+    case ControlKind::ScrollBar: return "scroll bar";
+    case ControlKind::Picture: return "picture";
+  }
+  return "control";
+}
 
 std::vector<std::string> OverlappingControls(const DialogLayout& layout) {
   std::vector<std::string> found;

@@ -188,7 +188,7 @@ TEST(DialogLayoutCheck, FindsControlsOverOthersAndControlsAcrossAFramesEdge) {
       {4, ControlKind::Static, 5, 10, 50, 12, {}, kHidden},  // takes turns with the combo box
   };
   static constexpr DialogLayout kPlacedLayout{710, 120, 60, {}, kPlaced};
-  const std::vector<std::string> expected = {"frame without a number at 0,0 and push button 3 at 80,20",
+  const std::vector<std::string> expected = {"group without a number at 0,0 and push button 3 at 80,20",
                                              "push button 2 at 55,10 and push button 3 at 80,20"};
   EXPECT_EQ(OverlappingControls(kPlacedLayout), expected);
   EXPECT_TRUE(OverlappingControls(kLayout).empty());
