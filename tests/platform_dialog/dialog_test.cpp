@@ -127,6 +127,9 @@ TEST_F(DialogModel, UpDownStepsTheNumberTheEditShowsWithinItsRange) {
   dialog.SetText(kEdit, u"x");
   dialog.UserSpin(kArrows, -1);  // no number: from the arrows' own position
   EXPECT_EQ(dialog.Text(kEdit), u"998");
+  dialog.Enable(kEdit, false);  // nor through its arrows can a disabled edit change
+  EXPECT_FALSE(dialog.UserSpin(kArrows, -1));
+  EXPECT_EQ(dialog.Text(kEdit), u"998");
 }
 
 TEST_F(DialogModel, NumbersAreWholeDecimalsWithBlanksAround) {
