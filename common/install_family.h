@@ -64,6 +64,12 @@ inline constexpr std::array kSystemFiles = {Marvosm, Marvolm, Marvouis, Firmware
 // backend. They are not required: a medium without them installs the printer without them.
 inline constexpr std::array kProductProgramFiles = {MarvoCommand, PrinterSimulator, CupsFilter, CupsBackend};
 
+// The platform's own libraries, from the binaries folder to the system directory, where every
+// installed program and library finds them (each carries its way there, relative to its own folder:
+// setup/medium.h). They are checked like the required list: nothing installed runs without them.
+inline constexpr std::array kPlatformLibraries = {MarvoBase,   MarvoPlatform,  MarvoIpc,      MarvoSpooler,
+                                                  MarvoDialog, MarvoDialogGtk, MarvoGdiEngine};
+
 // What the uninstaller schedules for deletion, by folder.
 inline constexpr std::array kRemovedDriverRootFiles = {Marvosm, Marvodr, Marvolm, Marvopi, Marvorc,
                                                       Marvoui, Marvouis, MarvouiHelp, MarvouiTexts};

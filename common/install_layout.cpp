@@ -33,6 +33,13 @@ Entry EntryOf(Deliverable deliverable) {
     case Deliverable::Marvorc: return {"libMarvorc.so", Kind::Library};
     case Deliverable::Marvolm: return {"libMarvolm.so", Kind::Library};
     case Deliverable::Marvopro: return {"libMarvopro.so", Kind::Library};
+    case Deliverable::MarvoBase: return {"libmarvo_base.so", Kind::Library};
+    case Deliverable::MarvoPlatform: return {"libmarvo_platform.so", Kind::Library};
+    case Deliverable::MarvoIpc: return {"libmarvo_ipc.so", Kind::Library};
+    case Deliverable::MarvoSpooler: return {"libmarvo_spooler.so", Kind::Library};
+    case Deliverable::MarvoDialog: return {"libmarvo_dialog.so", Kind::Library};
+    case Deliverable::MarvoDialogGtk: return {"libmarvo_dialog_gtk.so", Kind::Library};
+    case Deliverable::MarvoGdiEngine: return {"libmarvo_gdi_engine.so", Kind::Library};
     case Deliverable::Marvosm: return {"Marvosm", Kind::Program};
     case Deliverable::MarvoRelay: return {"MarvoRelay", Kind::Program};
     case Deliverable::Setup: return {"setup", Kind::Program};
@@ -59,6 +66,13 @@ std::vector<fs::path> InstalledFolders(Deliverable deliverable) {
     case Deliverable::Marvorc: return {platform::DriverVersionFolder()};
     case Deliverable::Marvolm: return {KnownFolder(Folder::System), platform::DriverVersionFolder()};
     case Deliverable::Marvopro: return {KnownFolder(Folder::PrintProcessor)};
+    case Deliverable::MarvoBase:
+    case Deliverable::MarvoPlatform:
+    case Deliverable::MarvoIpc:
+    case Deliverable::MarvoSpooler:
+    case Deliverable::MarvoDialog:
+    case Deliverable::MarvoDialogGtk:
+    case Deliverable::MarvoGdiEngine:
     case Deliverable::Marvosm:
     case Deliverable::MarvoRelay:
     case Deliverable::Marvouis:
@@ -85,6 +99,14 @@ std::optional<fs::path> BuildTree() {
 }
 
 }  // namespace
+
+std::vector<Deliverable> AllDeliverables() {
+  std::vector<Deliverable> all;
+  for (int d = static_cast<int>(Deliverable::Marvodr); d <= static_cast<int>(Deliverable::UnSetupTexts); ++d) {
+    all.push_back(static_cast<Deliverable>(d));
+  }
+  return all;
+}
 
 std::string_view FileName(Deliverable deliverable) { return EntryOf(deliverable).fileName; }
 

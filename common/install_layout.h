@@ -6,7 +6,8 @@
 // Installed places, as the installer lays them out:
 //   driver version folder ("3" below the printer-driver directory): Marvodr, Marvopi, Marvoui,
 //     Marvorc, Marvolm, and the settings pages' texts "Marvoui.dat" and help "Marvoui.chm"
-//   system folder: Marvosm, Marvolm, Marvouis, MarvoRelay, the firmware "Marvofw.bin"
+//   system folder: Marvosm, Marvolm, Marvouis, MarvoRelay, the firmware "Marvofw.bin", and the
+//     platform's own libraries that every program and library above links (as Windows keeps its own)
 //   print-processor folder: Marvopro
 //   Windows folder + "\Olvane\Marvo" (LanguageFolder): the language folder's whole tree ("UIData",
 //     "SMData", "UnSetupData", "SetupData", ...)
@@ -35,6 +36,14 @@ enum class Deliverable {
   Marvorc,   // the resource library
   Marvolm,   // the language monitor
   Marvopro,  // the print processor
+  // The platform's own libraries.
+  MarvoBase,       // "libmarvo_base.so": byte fields, UTF-16, file I/O, last error
+  MarvoPlatform,   // "libmarvo_platform.so": known folders, profile files, registry
+  MarvoIpc,        // "libmarvo_ipc.so": windows, messages, pipes, processes
+  MarvoSpooler,    // "libmarvo_spooler.so": the spooler and the ports
+  MarvoDialog,     // "libmarvo_dialog.so": dialogs and property sheets
+  MarvoDialogGtk,  // "libmarvo_dialog_gtk.so": their window front end, loaded from beside the last
+  MarvoGdiEngine,  // "libmarvo_gdi_engine.so": the graphics engine
   // Programs.
   Marvosm,           // the status monitor
   MarvoRelay,        // the status relay
@@ -50,8 +59,11 @@ enum class Deliverable {
   MarvouiTexts,   // "Marvoui.dat", the settings pages' text table
   MarvouiHelp,    // "Marvoui-help", the settings pages' help pages (a folder, built into share/)
   MarvosmTexts,   // "Marvosm.dat" in "SMData", the status monitor's text table
-  UnSetupTexts,   // "unsetup.dat" in "UnSetupData", the uninstaller's text table
+  UnSetupTexts,   // "unsetup.dat" in "UnSetupData", the uninstaller's text table (stays last)
 };
+
+// Every deliverable, in the order above.
+std::vector<Deliverable> AllDeliverables();
 
 // The file's name as built and installed: "libMarvodr.so", "Marvosm", "Marvoui.dat".
 std::string_view FileName(Deliverable deliverable);

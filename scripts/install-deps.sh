@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libjbig-dev jbigkit-bin
   libsqlite3-dev
-  libgs-dev libpng-dev libjpeg-dev
+  libgs-dev ghostscript libpng-dev libjpeg-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libusb-1.0-0-dev
   libglib2.0-dev libsystemd-dev
@@ -15,12 +15,12 @@ packages=(
   netpbm
   libcups2-dev cups-daemon cups-client cups-filters
   libgtkmm-4.0-dev libnotify-dev nlohmann-json3-dev adwaita-icon-theme
-  libcli11-dev scdoc libpaper-dev
+  libcli11-dev scdoc libpaper-dev patchelf
   xvfb xauth xdotool x11-utils imagemagick
 )
 if [ "${MARVO_BENCH_DEPS:-0}" = 1 ]; then
   # Only the side-by-side benchmarks need the reference toolchain.
-  packages+=(ghostscript printer-driver-foo2zjs poppler-utils hyperfine linux-perf)
+  packages+=(printer-driver-foo2zjs poppler-utils hyperfine linux-perf)
 fi
 
 missing=()

@@ -2,7 +2,8 @@
 # Takes screenshots (PNG) of the installer's pages, the uninstaller and the launcher as a person
 # sees them: the programs run from the built installation medium in a private root on a virtual X
 # server (Xvfb), with the printer simulator as the USB printer, and are clicked through with xdotool.
-#   scripts/screenshot-installer.sh [BUILD_DIR] [OUT_DIR]
+#   scripts/screenshot-installer.sh [BUILD_DIR] [OUT_DIR] [LANGUAGE]
+# LANGUAGE is a language folder of the medium (English by default); Arabic is laid out mirrored.
 # writes into OUT_DIR (default BUILD_DIR/screenshots):
 #   setup-type.png, setup-language.png, setup-documents.png, setup-agreement.png,
 #   setup-progress.png, setup-completion.png   the wizard's pages, installing onto the simulator
@@ -31,14 +32,31 @@ cp -r "$build/medium" "$medium"
 export MARVO_RUNTIME_DIR="$MARVO_ROOT/run" MARVO_BOOT_ID=screenshots CUPS_SERVER="$MARVO_ROOT/run/no-cupsd.sock"
 mkdir -p "$MARVO_RUNTIME_DIR"
 
-timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" "$medium" <<'SESSION'
+language=${3:-English}
+[ -d "$medium/$language" ] || { echo "screenshot-installer: the medium has no language folder $language" >&2; exit 1; }
+
+timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' bash -s "$build" "$out" "$medium" "$language" <<'SESSION'
 set -euo pipefail
-build=$1 out=$2 medium=$3
-# Clicks at a place of the newest window titled $1, given in dialog units (as the layouts are).
+build=$1 out=$2 medium=$3 language=$4
+# A window's title in the language: the value of key $2 in the table $1 of the language folder.
+title() {
+  local value
+  value=$(grep -m1 "^$2=" "$medium/$language/$1" | cut -d= -f2- | tr -d '\r' || true)
+  echo "${value:-$3}"
+}
+rtl=0
+[ "$language" = Arabic ] && rtl=1
+# Clicks at a place of the newest window titled $1, given in dialog units (as the layouts are),
+# from the right edge in a mirrored layout.
 click() {
-  local window
+  local window x width
   window=$(timeout 20 xdotool search --sync --name "$1" | tail -1)
-  xdotool mousemove --window "$window" $(( ($2 * 6 + 2) / 4 )) $(( ($3 * 13 + 4) / 8 )) click 1
+  x=$(( ($2 * 6 + 2) / 4 ))
+  if [ "$rtl" = 1 ]; then
+    width=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')
+    x=$(( width - x ))
+  fi
+  xdotool mousemove --window "$window" "$x" $(( ($3 * 13 + 4) / 8 )) click 1
   sleep 0.8
 }
 shoot() {
@@ -48,11 +66,14 @@ shoot() {
   import -window "$window" "$out/$2"
   echo "$out/$2"
 }
-wizard="Olvane Marvo setup wizard"
+wizard=$(title SetupData/setup.dat IDC_STATIC_Top_ONE "Olvane Marvo setup wizard")
+hint=$(title SetupData/setup.dat IDD_DIALOG_HINT "Driver refresh tips")
+uninstaller=$(title UnSetupData/unsetup.dat IDD_DLG_UNSETUP_ONE "Uninstall the Olvane driver")
+restart="^$(title UnSetupData/unsetup.dat IDD_COMPLETE Tips)\$"
 
 "$build/bin/marvo-printer-sim" --unix "$MARVO_RUNTIME_DIR/sim.sock" --usb 2E1A:2363 --log /dev/null &
 sim=$!
-"$medium/setup" &
+"$medium/setup" "$language" &
 shoot "$wizard" setup-type.png
 click "$wizard" 145 102                    # the family's button
 shoot "$wizard" setup-language.png
@@ -69,29 +90,29 @@ shoot "$wizard" setup-completion.png
 click "$wizard" 257 209                    # Done
 sleep 1
 
-"$medium/setup" &
+"$medium/setup" "$language" &
 click "$wizard" 145 102
 click "$wizard" 201 209
 click "$wizard" 19 177
 click "$wizard" 201 209
-shoot "Driver refresh tips" setup-hint.png
-click "Driver refresh tips" 151 87         # Exit
+shoot "$hint" setup-hint.png
+click "$hint" 151 87         # Exit
 sleep 1
 
 "$MARVO_ROOT/Windows/System32/Marvouis" &
-shoot "Uninstall the Olvane driver" uninstall.png
-click "Uninstall the Olvane driver" 95 103 # OK
-shoot "Uninstall the Olvane driver" uninstall-progress.png
+shoot "$uninstaller" uninstall.png
+click "$uninstaller" 95 103 # OK
+shoot "$uninstaller" uninstall-progress.png
 sleep 14
-shoot "^Tips$" uninstall-restart.png
-click "^Tips$" 165 83                      # No
+shoot "$restart" uninstall-restart.png
+click "$restart" 165 83                      # No
 kill "$sim"
 sleep 1
 
 # Without a printer on USB the wizard asks for the cable (after a simulated restart cleared the
 # removed installation away).
 export MARVO_BOOT_ID=screenshots-restarted
-"$medium/setup" &
+"$medium/setup" "$language" &
 click "$wizard" 145 102
 click "$wizard" 201 209
 click "$wizard" 19 177

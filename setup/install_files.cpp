@@ -1,6 +1,7 @@
 #include "setup/install_files.h"
 
 #include <iostream>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -53,8 +54,10 @@ bool RegisterWithSpooler(bool* registered) {
 Outcome InstallFiles(const Medium& medium, Progress& progress, const CommandRunner& run) {
   const SetupTexts texts = medium.Texts();
   // This system is of version code 4: the relay carries the monitor's requests into the session.
-  for (Deliverable d : install::kRequiredFiles) {
-    if (!fs::exists(medium.File(d))) return Missing(texts, install::FileName(d));
+  for (auto files : {std::span<const Deliverable>(install::kRequiredFiles), std::span<const Deliverable>(install::kPlatformLibraries)}) {
+    for (Deliverable d : files) {
+      if (!fs::exists(medium.File(d))) return Missing(texts, install::FileName(d));
+    }
   }
   if (!fs::exists(medium.InfFile())) return Missing(texts, "\\" + std::string(install::kMarvo.infFile));
   if (!fs::exists(medium.File(Deliverable::MarvoRelay))) return Missing(texts, install::FileName(Deliverable::MarvoRelay));
@@ -80,6 +83,7 @@ Outcome InstallFiles(const Medium& medium, Progress& progress, const CommandRunn
   copyInto(install::kHelpAndDataFiles, versionFolder, true);
   copyInto(install::kSystemFiles, system, true);
   copyInto(std::array{Deliverable::MarvoRelay}, system, true);
+  copyInto(install::kPlatformLibraries, system, false);
   CreateFolders(install::ProductProgramFolder());
   copyInto(install::kProductProgramFiles, install::ProductProgramFolder(), true);
 

@@ -1,5 +1,7 @@
 #include "setup/medium.h"
 
+#include <algorithm>
+
 #include "common/install_family.h"
 
 namespace marvo::setup {
@@ -20,6 +22,27 @@ std::filesystem::path Medium::File(install::Deliverable deliverable) const {
     case Deliverable::Autorun: return root / name;
     default: return Binaries() / name;
   }
+}
+
+std::string RunPath(install::Deliverable deliverable, const std::vector<install::Deliverable>& needed) {
+  namespace fs = std::filesystem;
+  const Medium medium{"/medium", ""};
+  std::vector<std::string> entries;
+  const auto add = [&](const fs::path& from, const fs::path& libraries) {
+    const fs::path relative = libraries.lexically_relative(from);
+    const std::string entry = relative == "." ? "$ORIGIN" : "$ORIGIN/" + relative.generic_string();
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
+  };
+  add(medium.File(deliverable).parent_path(), medium.Binaries());
+  for (const fs::path& file : install::InstalledFiles(deliverable)) {
+    for (const install::Deliverable library : needed) {
+      const auto places = install::InstalledFiles(library);
+      if (!places.empty()) add(file.parent_path(), places.front().parent_path());
+    }
+  }
+  std::string path;
+  for (const std::string& entry : entries) path += (path.empty() ? "" : ":") + entry;
+  return path;
 }
 
 }  // namespace marvo::setup

@@ -4,6 +4,7 @@
 // per offered language.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/install_layout.h"
 #include "setup/setup_texts.h"
@@ -23,5 +24,13 @@ struct Medium {
   std::filesystem::path File(install::Deliverable deliverable) const;
   SetupTexts Texts() const { return SetupTexts(root, language); }
 };
+
+// Where a program or library finds the libraries of the system it links (`needed`: the platform's
+// own, the settings pages' ...), as a run-time search path relative to its own folder
+// ("$ORIGIN:$ORIGIN/../../../.."): first from its place on the medium, where they all lie in the
+// binaries folder, then from every place it is installed in to where each of them is installed.
+// The medium's copies carry it, and so the installed copies: neither depends on the tree they were
+// built in.
+std::string RunPath(install::Deliverable deliverable, const std::vector<install::Deliverable>& needed);
 
 }  // namespace marvo::setup

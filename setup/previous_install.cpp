@@ -42,8 +42,11 @@ std::vector<fs::path> FamilyInfs() {
   return found;
 }
 
+// The uninstaller, with the platform's libraries it runs on.
 bool CopyUninstaller(const Medium& medium) {
-  return CopyOverwriting(medium.File(Deliverable::Marvouis), SystemFile(Deliverable::Marvouis));
+  bool copied = true;
+  for (Deliverable d : install::kPlatformLibraries) copied = CopyOverwriting(medium.File(d), SystemFile(d)) && copied;
+  return CopyOverwriting(medium.File(Deliverable::Marvouis), SystemFile(Deliverable::Marvouis)) && copied;
 }
 
 }  // namespace
@@ -138,6 +141,7 @@ void Rollback(const Medium& medium, const CommandRunner& run) {
   };
   remove(install::kSystemFiles, system);
   remove(std::array{Deliverable::MarvoRelay}, system);
+  remove(install::kPlatformLibraries, system);
   remove(install::kDriverVersionFiles, version);
   remove(install::kHelpAndDataFiles, version);
   remove(install::kDriverRootFiles, driverRoot);

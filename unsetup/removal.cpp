@@ -232,6 +232,7 @@ void RemoveInstallation(install::Progress& progress, const std::function<void(in
   spooler::DeletePrintProcessor(spooler::kDefaultEnvironment, kMarvo.processorName);
 
   ScheduleList(install::kRemovedSystemFiles, system, progress, pause);
+  for (Deliverable d : install::kPlatformLibraries) ScheduleFile(system / install::FileName(d));
   // The Linux front ends: the CUPS queue goes at once (CUPS would go on offering a printer whose
   // programs are gone), their files with the rest at the restart.
   std::string why;

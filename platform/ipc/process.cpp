@@ -1,6 +1,7 @@
 #include "platform/ipc/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,7 +51,7 @@ std::vector<char*> ArgumentVector(const fs::path& program, const std::vector<std
 }
 }  // namespace
 
-CommandResult RunAndWait(const std::vector<std::string>& argv) {
+CommandResult RunAndWait(const std::vector<std::string>& argv, std::optional<std::chrono::milliseconds> limit) {
   CommandResult result;
   if (argv.empty()) return result;
   int pipeFds[2];
@@ -77,8 +78,21 @@ CommandResult RunAndWait(const std::vector<std::string>& argv) {
     result.output = "cannot start " + argv[0] + ": " + std::strerror(errno);
     return result;
   }
+  const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
   char buffer[4096];
   for (;;) {
+    if (limit) {
+      // The program's output ends when it does: waiting for it is waiting for the program.
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd wait{pipeFds[0], POLLIN, 0};
+      const int ready = left.count() > 0 ? ::poll(&wait, 1, static_cast<int>(left.count())) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        ::kill(pid, SIGKILL);
+        result.timedOut = true;
+        break;
+      }
+    }
     const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
     if (n > 0) {
       result.output.append(buffer, static_cast<size_t>(n));

@@ -2,6 +2,7 @@
 // Processes: starting a program (WinExec-like), and finding running programs by module name, via /proc.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,10 +25,13 @@ std::optional<pid_t> StartProgram(const std::filesystem::path& program, const st
 struct CommandResult {
   int exitCode = -1;
   std::string output;
+  bool timedOut = false;  // it ran longer than its time limit and was killed
 };
 // Runs argv[0] (a path, or a name found on PATH) with the rest as its arguments, with no shell
-// involved, and waits for it to end (CreateProcess and WaitForSingleObject).
-CommandResult RunAndWait(const std::vector<std::string>& argv);
+// involved, and waits for it to end (CreateProcess and WaitForSingleObject); with a time limit, a
+// program still running after it is killed.
+CommandResult RunAndWait(const std::vector<std::string>& argv,
+                         std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 // Splits a command line as the platform does: words separated by blanks, double quotes group.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);

@@ -27,7 +27,12 @@ bool WriteTable(const fs::path& file, std::string_view section, std::span<const 
   std::ofstream out(file, std::ios::trunc);
   out << "; Generated from the program's built-in texts; a translation replaces the values.\n";
   out << '[' << section << "]\n";
-  for (const auto& t : texts) out << marvo::Utf16ToUtf8(t.key) << '=' << marvo::Utf16ToUtf8(t.text) << '\n';
+  for (const auto& t : texts) {
+    // A line break in a text is written as the two characters the lookup turns back into one.
+    std::string text = marvo::Utf16ToUtf8(t.text);
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\n");
+    out << marvo::Utf16ToUtf8(t.key) << '=' << text << '\n';
+  }
   return static_cast<bool>(out.flush());
 }
 

@@ -89,7 +89,7 @@ TEST_F(LoadImageTest, NamesTheFileInItsErrors) {
   const auto text = root_.Path() / "notes.txt";
   std::ofstream(text) << "hello";
   EXPECT_EQ(LoadImage(text, &error), nullptr);
-  EXPECT_NE(error.find("notes.txt: not a PDF document, nor a PNG, JPEG, PBM or PGM image"), std::string::npos) << error;
+  EXPECT_NE(error.find("notes.txt: not a PDF, PostScript or EPS document, nor a PNG, JPEG, PBM or PGM image"), std::string::npos) << error;
   // A FIFO would wait for a writer for ever: refused at once.
   const auto fifo = root_.Path() / "pipe.pbm";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

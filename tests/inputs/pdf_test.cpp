@@ -6,38 +6,20 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/pdf_writer.h"
 #include "support/temp_root.h"
 #include "tools/inputs/pdf_document.h"
 
 namespace marvo::inputs {
 namespace {
 
+using test::PdfPage;
+
 // A one-inch square page: its left half black, its bottom-right quarter 50 % grey.
 constexpr char kSquarePage[] = "0 g 0 0 36 72 re f 0.5 g 36 0 36 36 re f\n";
 
 std::string SquarePdf(const std::string& content = kSquarePage, const std::string& mediaBox = "[0 0 72 72]") {
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[21];
-    snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return test::MakePdf({{content, mediaBox}});
 }
 
 // Replays commands into one page bitmap, band by band, straight through the engine.
@@ -88,19 +70,20 @@ class PdfTest : public test::RootTest {
   }
 };
 
-TEST_F(PdfTest, PageIsPlacedAtTrueSizeOnThePaperAndHalftoned) {
+TEST_F(PdfTest, PageIsCentredAtTrueSizeAndHalftoned) {
   std::string error;
   auto pdf = Open(SquarePdf(), &error);
   ASSERT_NE(pdf, nullptr) << error;
   ASSERT_EQ(pdf->Pages(), 1);
-  // 100 dpi: the page is 100 x 100 pixels; the printable area starts 10 right, 12 down on it.
-  const auto command = pdf->PageCommand(0, {100, 100, {10, 12}});
+  // 100 dpi: the page is 100 x 100 pixels, centred on a printable area of 80 x 76: 10 of it lie
+  // left of the area and 12 above it.
+  const auto command = pdf->PageCommand(0, {100, 100, {80, 76}, false});
   ASSERT_NE(command, nullptr);
   PageBands whole({80, 76}, 76), banded({80, 76}, 10);
   ASSERT_TRUE(whole.Replay(*command));
   ASSERT_TRUE(banded.Replay(*command));
   EXPECT_EQ(banded.stretches, 8);  // each band renders only its own lines
-  EXPECT_DOUBLE_EQ(whole.BlackShare({0, 0, 40, 76}), 1.0);   // the black half, less the 10 off the paper
+  EXPECT_DOUBLE_EQ(whole.BlackShare({0, 0, 40, 76}), 1.0);   // the black half, less the 10 outside
   EXPECT_DOUBLE_EQ(whole.BlackShare({41, 0, 80, 37}), 0.0);  // white top right
   const double grey = whole.BlackShare({41, 39, 80, 76});
   EXPECT_GT(grey, 0.35);  // screened, not cut at a threshold
@@ -122,6 +105,57 @@ TEST_F(PdfTest, UnreadableDocumentsAndPagesAreRefused) {
   ASSERT_NE(pdf, nullptr) << error;
   EXPECT_EQ(pdf->PageCommand(1, {}), nullptr);
   EXPECT_EQ(pdf->PageCommand(-1, {}), nullptr);
+}
+
+// A4 on Letter at 600 dpi (a printable area of 4896 x 6464): scaled to the printable height and
+// centred across; a small page keeps its size, centred both ways.
+TEST(PageFitTest, LargePagesScaleDownAndEveryPageIsCentred) {
+  const PagePlacement letter{600, 600, {4896, 6464}};
+  const FittedPage a4 = FitPage({595, 842}, letter);
+  EXPECT_NEAR(a4.dpiY, 600.0 * 6464 / (842 * 600 / 72.0), 1e-9);
+  EXPECT_EQ(a4.dpiX, a4.dpiY);
+  EXPECT_EQ(a4.origin.y, 0);
+  EXPECT_EQ(a4.origin.x, (4896 - 4568) / 2);
+  const FittedPage small = FitPage({300, 300}, letter);
+  EXPECT_EQ(small.dpiX, 600);
+  EXPECT_EQ(small.origin.x, (4896 - 2500) / 2);
+  EXPECT_EQ(small.origin.y, (6464 - 2500) / 2);
+  const FittedPage unknown = FitPage({}, letter);
+  EXPECT_EQ(unknown.dpiX, 600);
+  EXPECT_EQ(unknown.origin.x, 0);
+}
+
+// Pages rendered through the interpreter at 100 dpi, fitted to a sheet, turned or kept.
+TEST_F(PdfTest, PagesTurnAndScaleToMeetTheSheet) {
+  constexpr char kLeftBlack[] = "0 g 0 0 72 72 re f\n";  // of a 144 x 72 page
+  struct Case {
+    const char* what;
+    PdfPage page;
+    PagePlacement sheet;
+    RECTL black, white;
+  };
+  const Case cases[] = {
+      {"a landscape page turns clockwise onto a portrait sheet: its left half on top",
+       {kLeftBlack, "[0 0 144 72]"}, {100, 100, {100, 200}}, {0, 0, 100, 99}, {0, 101, 100, 200}},
+      {"a page's own rotation counts: its bottom half, turned to the left, then on top",
+       {"0 g 0 0 72 72 re f\n", "[0 0 72 144]", "/Rotate 90"}, {100, 100, {100, 200}}, {0, 0, 100, 99},
+       {0, 101, 100, 200}},
+      {"a portrait page turns counter-clockwise onto a landscape sheet: its top half on the left",
+       {"0 g 0 72 72 72 re f\n", "[0 0 72 144]"}, {100, 100, {200, 100}}, {0, 0, 99, 100}, {101, 0, 200, 100}},
+      {"kept as it is, it is scaled to the sheet's width and centred",
+       {kLeftBlack, "[0 0 144 72]"}, {100, 100, {100, 200}, true, false}, {0, 77, 49, 123}, {0, 0, 100, 73}},
+      {"neither fitted nor turned, it is centred at its true size and cut",
+       {kLeftBlack, "[0 0 144 72]"}, {100, 100, {100, 200}, false, false}, {0, 51, 49, 149}, {51, 51, 100, 149}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto pdf = Open(test::MakePdf({c.page}), &error);
+    ASSERT_NE(pdf, nullptr) << error;
+    PageBands page(c.sheet.printable, 30);
+    ASSERT_TRUE(page.Replay(*pdf->PageCommand(0, c.sheet))) << c.what;
+    EXPECT_DOUBLE_EQ(page.BlackShare(c.black), 1.0) << c.what;
+    EXPECT_DOUBLE_EQ(page.BlackShare(c.white), 0.0) << c.what;
+  }
 }
 
 // Documents share one interpreter: pages of two documents, at two resolutions, taking turns.
@@ -148,7 +182,7 @@ TEST_F(PdfTest, DocumentsAndResolutionsTakeTurns) {
   for (const Case& c : cases) {
     const LONG size = static_cast<LONG>(c.dpi);
     PageBands page({size, size}, size);
-    ASSERT_TRUE(page.Replay(*c.doc->PageCommand(0, {c.dpi, c.dpi, {0, 0}}))) << c.dpi;
+    ASSERT_TRUE(page.Replay(*c.doc->PageCommand(0, {c.dpi, c.dpi, {size, size}}))) << c.dpi;
     EXPECT_DOUBLE_EQ(page.BlackShare(c.black), 1.0) << c.dpi;
     EXPECT_DOUBLE_EQ(page.BlackShare(c.white), 0.0) << c.dpi;
   }
@@ -161,7 +195,7 @@ TEST_F(PdfTest, DamagedContentPrintsWhatCanBeDrawn) {
   auto pdf = Open(SquarePdf("0 g 0 0 36 72 re f 1 0 0 rg ( unbalanced"), &error);
   ASSERT_NE(pdf, nullptr) << error;
   PageBands page({100, 100}, 100);
-  ASSERT_TRUE(page.Replay(*pdf->PageCommand(0, {100, 100, {0, 0}})));
+  ASSERT_TRUE(page.Replay(*pdf->PageCommand(0, {100, 100, {100, 100}})));
   EXPECT_DOUBLE_EQ(page.BlackShare({0, 0, 50, 100}), 1.0);
 }
 
@@ -173,7 +207,7 @@ TEST_F(PdfTest, APageErrorIsOneLineInWords) {
   ASSERT_NE(doc, nullptr) << error;
   PageBands page({100, 100}, 100);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(page.Replay(*doc->PageCommand(0, {100, 100, {0, 0}})));
+  EXPECT_FALSE(page.Replay(*doc->PageCommand(0, {100, 100, {100, 100}, false})));
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("page 1 cannot be rendered"), std::string::npos) << said;
   for (const char* dump : {"stack", "--nostringval--", "%interp_exit", "allocation mode"})
@@ -200,7 +234,7 @@ TEST_F(PdfTest, APageThatTakesTooLongIsStoppedAtTheTimeLimit) {
   PageBands stalled({100, 100}, 100);
   testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(stalled.Replay(*hostile->PageCommand(0, {100, 100, {0, 0}})));
+  EXPECT_FALSE(stalled.Replay(*hostile->PageCommand(0, {100, 100, {100, 100}})));
   const auto took = std::chrono::steady_clock::now() - start;
   const std::string said = testing::internal::GetCapturedStderr();
   ::unsetenv("MARVO_PAGE_TIME_LIMIT");
@@ -211,7 +245,7 @@ TEST_F(PdfTest, APageThatTakesTooLongIsStoppedAtTheTimeLimit) {
   EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
 
   PageBands page({100, 100}, 100);
-  ASSERT_TRUE(page.Replay(*fine->PageCommand(0, {100, 100, {0, 0}})));
+  ASSERT_TRUE(page.Replay(*fine->PageCommand(0, {100, 100, {100, 100}})));
   EXPECT_DOUBLE_EQ(page.BlackShare({0, 0, 50, 100}), 1.0);
 }
 

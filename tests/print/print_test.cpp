@@ -15,6 +15,7 @@
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 #include "platform/spooler/spooler.h"
+#include "support/pbm.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
 
@@ -23,40 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Bitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> bits;  // PBM rows, (width + 7) / 8 bytes each, 1 = black
-};
-
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A binary PBM, whatever spacing and comments its header uses.
-Bitmap ReadPbm(const fs::path& file) {
-  std::istringstream in(Contents(file));
-  std::string magic;
-  in >> magic;
-  EXPECT_EQ(magic, "P4") << file;
-  Bitmap image;
-  for (int* field : {&image.width, &image.height}) {
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    in >> *field;
-  }
-  in.get();
-  const size_t size = static_cast<size_t>((image.width + 7) / 8) * image.height;
-  image.bits.resize(size);
-  in.read(reinterpret_cast<char*>(image.bits.data()), static_cast<std::streamsize>(size));
-  EXPECT_EQ(static_cast<size_t>(in.gcount()), size) << file;
-  return image;
-}
-
-void WritePbm(const fs::path& file, const Bitmap& image) {
-  std::ofstream out(file, std::ios::binary);
-  out << "P4\n" << image.width << ' ' << image.height << '\n';
-  out.write(reinterpret_cast<const char*>(image.bits.data()), static_cast<std::streamsize>(image.bits.size()));
 }
 
 // The first page's JBIG data of a job stream as a whole image entity for jbgtopbm: the stream

@@ -3,6 +3,9 @@
 // printer, the uninstaller deletes the printer and schedules the files, and a restart removes them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "base/utf16.h"
 #include "common/install_family.h"
 #include "common/install_layout.h"
@@ -23,6 +26,39 @@ namespace fs = std::filesystem;
 using install::Deliverable;
 using platform::Folder;
 using platform::KnownFolder;
+
+bool IsElf(const fs::path& file) {
+  char magic[4] = {};
+  std::ifstream in(file, std::ios::binary);
+  return in.read(magic, sizeof magic) && std::string_view(magic, 4) == "\x7f" "ELF";
+}
+
+// Every program and library below the root finds the platform's libraries below the root as well,
+// with search paths relative to its own folder (none names the build tree or any other folder).
+// Answers what is wrong, one line each, and counts the files it looked at.
+std::vector<std::string> LibrariesOutsideTheRoot(const fs::path& root, int* looked) {
+  std::vector<std::string> wrong;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_symlink() || !entry.is_regular_file() || !IsElf(entry.path())) continue;
+    ++*looked;
+    const std::string file = entry.path().string();
+    const std::string dynamic = test::RunProgram("/usr/bin/readelf", {"-d", file}).out;
+    if (const size_t at = dynamic.find("runpath: ["); at != std::string::npos) {
+      std::istringstream runpath(dynamic.substr(at + 10, dynamic.find(']', at) - at - 10));
+      for (std::string folder; std::getline(runpath, folder, ':');) {
+        if (!folder.starts_with("$ORIGIN")) wrong.push_back(file + " searches " + folder);
+      }
+    }
+    std::istringstream resolved(test::RunProgram("/usr/bin/ldd", {file}).out);
+    for (std::string line; std::getline(resolved, line);) {
+      if (line.find("libmarvo_") == std::string::npos && line.find("libMarvo") == std::string::npos) continue;
+      const size_t arrow = line.find("=> ");
+      const std::string found = arrow == std::string::npos ? "" : line.substr(arrow + 3, line.find(" (") - arrow - 3);
+      if (!found.starts_with(root.string() + "/")) wrong.push_back(file + ": " + line);
+    }
+  }
+  return wrong;
+}
 
 class EndToEndTest : public test::MediumTest {
  protected:
@@ -53,9 +89,13 @@ TEST_F(EndToEndTest, InstallPrintUninstallAndRestartLeaveNothingBehind) {
   ASSERT_EQ(setup.exitCode, 1) << setup.err << setup.out;
   EXPECT_NE(setup.out.find("{\"closed\":{\"dialog\":186"), std::string::npos) << setup.out;
   // Every deliverable in every place the layout gives it (the installer and the launcher have none).
-  for (int d = static_cast<int>(Deliverable::Marvodr); d <= static_cast<int>(Deliverable::UnSetupTexts); ++d) {
-    for (const fs::path& place : install::InstalledFiles(static_cast<Deliverable>(d))) EXPECT_TRUE(fs::exists(place)) << place;
+  for (const Deliverable d : install::AllDeliverables()) {
+    for (const fs::path& place : install::InstalledFiles(d)) EXPECT_TRUE(fs::exists(place)) << place;
   }
+  // The medium and what was installed from it run on their own libraries, wherever the build is.
+  int elfFiles = 0;
+  EXPECT_EQ(LibrariesOutsideTheRoot(root_.Path(), &elfFiles), std::vector<std::string>{});
+  EXPECT_GE(elfFiles, 2 * 21) << "the medium's programs and libraries, and their installed copies";
   // The driver's files were in the driver directory's root only for the registration.
   EXPECT_FALSE(fs::exists(KnownFolder(Folder::PrinterDriver) / "libMarvodr.so"));
 
@@ -87,9 +127,11 @@ TEST_F(EndToEndTest, InstallPrintUninstallAndRestartLeaveNothingBehind) {
   EXPECT_TRUE(fs::exists(setup::PendingDeletionsUnitFile()));
   EXPECT_EQ(platform::OemInfs().size(), 1u);
 
-  // Print on the installed printer: the simulator on the USB port prints the pages.
+  // Print with the installed marvo command on the installed printer: the simulator on the USB port
+  // prints the pages.
   const fs::path document = fs::path(test::BinPath("marvo")).parent_path().parent_path() / "share/sample.pdf";
-  const auto print = test::RunProgram("marvo", {"print", "--printer", "Olvane Marvo", document.string()});
+  const auto print = test::RunProgram((install::ProductProgramFolder() / "marvo").string(),
+                                      {"print", "--printer", "Olvane Marvo", document.string()});
   ASSERT_EQ(print.exitCode, 0) << print.err;
   EXPECT_TRUE(fs::exists(Pages() / "page-001.pbm"));
 

@@ -115,14 +115,30 @@ TEST(LanguageTest, TheFolderFollowsTheRequestThenTheSystemThenTheFirstPresent) {
   EXPECT_EQ(languages::ChooseFolder({}, 0x0409, ""), "");
 }
 
-// The language chooses the direction: Arabic lays every page out mirrored, other languages not.
-TEST_F(InstallerTest, ARightToLeftLanguageLaysTheWizardOutMirrored) {
-  fs::copy(medium_ / "English", medium_ / "Arabic", fs::copy_options::recursive);
-  for (const auto& [language, mirrored] : {std::pair{"Arabic", true}, std::pair{"German", false}}) {
-    const auto run = test::RunProgram((medium_ / "setup").string(), {language, "--script", Script("click 1132\n").string()});
-    EXPECT_NE(run.out.find("{\"dialog\":180"), std::string::npos) << language << run.out << run.err;
-    EXPECT_EQ(run.out.find("\"layout\":\"rtl\"") != std::string::npos, mirrored) << language << run.out;
+// The language chooses the texts and the direction: Arabic, asked for or the system's, lays every
+// page out mirrored with Arabic texts; German neither.
+TEST_F(InstallerTest, ArabicLaysTheWizardOutMirroredWithArabicTexts) {
+  struct Case {
+    std::vector<std::string> language;  // the command line's first word
+    const char* locale;                 // the system language
+    const char* title;                  // the wizard's title
+    bool mirrored;
+  };
+  const Case cases[] = {
+      {{"Arabic"}, "C", "\"title\":\"معالج إعداد Olvane Marvo.\"", true},
+      {{}, "ar_EG.UTF-8", "\"title\":\"معالج إعداد Olvane Marvo.\"", true},
+      {{"German"}, "ar_EG.UTF-8", "\"title\":\"Olvane-Marvo-Installationsassistent\"", false},
+  };
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
+    std::vector<std::string> args = c.language;
+    args.insert(args.end(), {"--script", Script("click 1132\n").string()});
+    const auto run = test::RunProgram((medium_ / "setup").string(), args);
+    EXPECT_NE(run.out.find("{\"dialog\":180"), std::string::npos) << c.locale << run.out << run.err;
+    EXPECT_NE(run.out.find(c.title), std::string::npos) << c.locale << run.out;
+    EXPECT_EQ(run.out.find("\"layout\":\"rtl\"") != std::string::npos, c.mirrored) << c.locale << run.out;
   }
+  unsetenv("LC_ALL");
 }
 
 // The uninstaller after an installation on the simulator's USB port.

@@ -31,6 +31,8 @@ class MediumTest : public RootTest {
     fs::create_directories(root_.Path() / "run");
     setenv("MARVO_RUNTIME_DIR", (root_.Path() / "run").c_str(), 1);
     setenv("MARVO_BOOT_ID", "boot-1", 1);
+    // The medium's programs find their libraries by their own search paths, nothing else.
+    unsetenv("LD_LIBRARY_PATH");
     // CUPS's clients look for a scheduler where nothing answers: the machine's own is never reached.
     setenv("CUPS_SERVER", (root_.Path() / "run/no-cupsd.sock").c_str(), 1);
   }

@@ -21,11 +21,11 @@ fs::path BuiltMedium() { return fs::path(test::BinPath("setup")).parent_path().p
 
 TEST(MediumTest, EveryDeliverableIsOnTheMediumInEveryLanguage) {
   const auto languages = languages::PresentFolders(BuiltMedium());
-  EXPECT_EQ(languages, (std::vector<std::string>{"English", "German"}));
+  EXPECT_EQ(languages, (std::vector<std::string>{"English", "Arabic", "German"}));
   for (const std::string& language : languages) {
     const setup::Medium medium{BuiltMedium(), language};
-    for (int d = static_cast<int>(Deliverable::Marvodr); d <= static_cast<int>(Deliverable::UnSetupTexts); ++d) {
-      const fs::path file = medium.File(static_cast<Deliverable>(d));
+    for (const Deliverable d : install::AllDeliverables()) {
+      const fs::path file = medium.File(d);
       EXPECT_TRUE(fs::exists(file)) << file;
     }
     EXPECT_TRUE(fs::exists(medium.InfFile()));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <span>
@@ -119,10 +120,9 @@ std::string_view ErrorNameWords(std::string_view name) {
   return {};
 }
 
-// What the interpreter printed, as one line: "Output may be incorrect." trailers dropped, the dump
-// of its stacks that follows an error dropped (it means nothing to a person), an error's name said
-// in words, repeated lines said once, the rest joined with "; ".
-std::string Message(const std::string& printed) {
+}  // namespace
+
+std::string InterpreterMessage(const std::string& printed) {
   std::vector<std::string> lines;
   bool inDump = false;
   for (size_t start = 0; start < printed.size();) {
@@ -148,15 +148,15 @@ std::string Message(const std::string& printed) {
       if (const std::string_view words = ErrorNameWords(name); !words.empty()) line = std::string(words);
     }
     const bool repeated = std::find(lines.begin(), lines.end(), line) != lines.end();
-    if (line.empty() || line == "Output may be incorrect." || repeated) continue;
+    // "Unrecoverable error, exit code 1": how the gs program ends after an error, said above.
+    if (line.empty() || line == "Output may be incorrect." || line.starts_with("Unrecoverable error") || repeated)
+      continue;
     lines.push_back(std::move(line));
   }
   std::string joined;
   for (const std::string& line : lines) (joined += joined.empty() ? "" : "; ") += line;
   return joined;
 }
-
-}  // namespace
 
 // The display device's and the interpreter's C callbacks; `handle` is the Ghostscript object.
 struct Callbacks {
@@ -270,11 +270,11 @@ bool Ghostscript::Start(std::string* error) {
   err_.clear();
   const int code = gsapi_init_with_args(instance_, static_cast<int>(std::size(args)), const_cast<char**>(args));
   if (code < 0 && code != gs_error_Quit) {
-    *error = "cannot start Ghostscript: " + (err_.empty() ? "error " + std::to_string(code) : Message(err_));
+    *error = "cannot start Ghostscript: " + (err_.empty() ? "error " + std::to_string(code) : InterpreterMessage(err_));
     Stop();
     return false;
   }
-  dpiX_ = dpiY_ = 0;  // set for each page: a resolution given at start could not change
+  dpiX_ = dpiY_ = 0;  // the render child sets each page's
   return true;
 }
 
@@ -295,7 +295,7 @@ bool Ghostscript::Run(const std::string& code, std::string* error) {
   int exitCode = 0;
   const int result = gsapi_run_string(instance_, code.c_str(), 0, &exitCode);
   if (result >= 0) return true;
-  const std::string said = Message(err_ + out_);
+  const std::string said = InterpreterMessage(err_ + out_);
   *error = said.empty() ? "Ghostscript error " + std::to_string(result) : said;
   // The interpreter's state after an error is not worth trusting: the next use starts afresh.
   Stop();
@@ -323,7 +323,7 @@ bool Ghostscript::Open(const std::string& file, std::string* error) {
 
 int Ghostscript::PageCount(const std::string& file, std::string* error) {
   if (!Open(file, error)) return -1;
-  const std::string problems = Message(err_ + out_);  // what reading the document's structure said
+  const std::string problems = InterpreterMessage(err_ + out_);  // what reading the document's structure said
   std::string why;
   if (!Run("pdfpagecount = flush", &why)) {
     *error = file + ": not a readable PDF document (" + why + ")";
@@ -345,6 +345,36 @@ int Ghostscript::PageCount(const std::string& file, std::string* error) {
   return count;
 }
 
+std::vector<PageSize> Ghostscript::PageSizes(const std::string& file) {
+  std::string why;
+  if (!Open(file, &why)) return {};
+  // For each page a line "page= WIDTH HEIGHT QUADRANT": the box the interpreter shows (the crop
+  // box within the media box, as it chooses it where it can say), times its user unit, and its
+  // /Rotate in quarter turns. A page it cannot read gives a line of zeros.
+  static constexpr char kSizes[] =
+      "1 1 pdfpagecount { pdfgetpage dup null eq { pop (page= 0 0 0) = } {"
+      "  /newpdf_get_any_box where { pop dup newpdf_get_any_box exch pop } {"
+      "    dup /CropBox .knownget not { dup /MediaBox .knownget not { [0 0 0 0] } if } if } ifelse"
+      "  aload pop 3 -1 roll sub abs 3 1 roll exch sub abs exch"
+      "  2 index /UserUnit .knownget { dup 3 1 roll mul 3 1 roll mul exch } if"
+      "  (page= ) print exch =only ( ) print =only ( ) print"
+      "  /Rotate .knownget not { 0 } if cvi 90 idiv 4 mod 4 add 4 mod =  } ifelse } for flush";
+  if (!Run(kSizes, &why)) return {};
+  std::vector<PageSize> sizes;
+  for (size_t start = 0; start < out_.size();) {
+    const size_t end = std::min(out_.find('\n', start), out_.size());
+    const std::string_view line = std::string_view(out_).substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with("page= ")) continue;  // what the interpreter warned of on the way
+    double width = 0, height = 0;
+    int quadrant = 0;
+    if (std::sscanf(std::string(line.substr(6)).c_str(), "%lf %lf %d", &width, &height, &quadrant) != 3) return {};
+    if (quadrant % 2 != 0) std::swap(width, height);
+    sizes.push_back({width, height});
+  }
+  return sizes;
+}
+
 ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uint8_t> memory,
                                       const StripChannel& channel) {
   const StripSink send = [&](const uint8_t*, size_t stride, const RECTL& area) { return channel.Send(area, stride); };
@@ -353,28 +383,32 @@ ChildRender Ghostscript::RenderInChild(const PageRequest& request, std::span<uin
   out_.clear();
   err_.clear();
   int exitCode = 0;
-  const std::string code = std::to_string(request.page) + " pdfgetpage pdfshowpage";
+  std::string code;
+  // The resolution stays with the page device from page to page; pages set only their size.
+  if (request.dpiX != dpiX_ || request.dpiY != dpiY_) {
+    code = "<< /HWResolution [" + std::to_string(request.dpiX) + " " + std::to_string(request.dpiY) +
+           "] >> setpagedevice ";
+    dpiX_ = request.dpiX;
+    dpiY_ = request.dpiY;
+  }
+  code += std::to_string(request.page) + " pdfgetpage ";
+  // The interpreter sets the page up from its /Rotate: a turn of our own adds to it.
+  if (request.quarterTurns != 0)
+    code += "dup /Rotate 2 copy .knownget not { 0 } if " + std::to_string(request.quarterTurns * 90) + " add put ";
+  code += "pdfshowpage";
   const bool ran = gsapi_run_string(instance_, code.c_str(), 0, &exitCode) >= 0;
   render_ = nullptr;
   // Ghostscript says a strip is done by asking for the next one; should it stop without asking,
   // the last strip is complete all the same.
   const bool delivered = !ran || r.sinkFailed || gdi::IsEmpty(r.pending) || r.Deliver(r.pending);
-  return {ran && r.started && !r.sinkFailed && delivered, Message(err_ + out_)};
+  return {ran && r.started && !r.sinkFailed && delivered, InterpreterMessage(err_ + out_)};
 }
 
-bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
+bool Ghostscript::RenderPage(const std::string& file, int page, const FittedPage& how, const RECTL& region,
                              size_t stripBytes, std::chrono::seconds limit, const StripSink& sink,
                              std::string* message) {
   message->clear();
   if (!Open(file, message)) return false;
-  if (dpiX != dpiX_ || dpiY != dpiY_) {
-    if (!Run("<< /HWResolution [" + std::to_string(dpiX) + " " + std::to_string(dpiY) + "] >> setpagedevice",
-             message)) {
-      return false;
-    }
-    dpiX_ = dpiX;
-    dpiY_ = dpiY;
-  }
   const auto take = [&](std::span<const uint8_t> memory, const RECTL& area, size_t stride) {
     const size_t lines = static_cast<size_t>(area.bottom - area.top);
     if (area.left < 0 || area.right < area.left || stride * lines > memory.size()) return false;
@@ -382,8 +416,8 @@ bool Ghostscript::RenderPage(const std::string& file, int page, double dpiX, dou
   };
   // Strips of at most `stripBytes`, or of one line however wide the page.
   const size_t memoryBytes = stripBytes + (size_t{1} << 24);
-  const PageResult result = pages_.Render({page, region, stripBytes}, memoryBytes, limit, take);
-  const std::string where = file + ": page " + std::to_string(page);
+  const PageResult result = pages_.Render({page, how.quarterTurns, how.dpiX, how.dpiY, region, stripBytes}, memoryBytes, limit, take);
+  const std::string where = "page " + std::to_string(page);
   const std::string& said = result.message;
   switch (result.outcome) {
     case PageOutcome::kRendered:

@@ -10,11 +10,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/ddi.h"
+#include "tools/inputs/page_fit.h"
 #include "tools/inputs/page_process.h"
 
 namespace marvo::inputs {
+
+// What Ghostscript printed, as one line for a person: "Output may be incorrect." trailers dropped,
+// the dump of its stacks that follows an error dropped (it means nothing to a person), an error's
+// name said in words, repeated lines said once, the rest joined with "; ".
+std::string InterpreterMessage(const std::string& printed);
 
 class Ghostscript {
  public:
@@ -26,17 +33,20 @@ class Ghostscript {
 
   // The number of pages of a PDF file; -1 with `error` set when it is not a readable PDF document.
   int PageCount(const std::string& file, std::string* error);
+  // The size of each page of a PDF file as it shows (its crop box, turned by its rotation); a
+  // page whose size cannot be read has size zero. Empty when the sizes cannot be read at all.
+  std::vector<PageSize> PageSizes(const std::string& file);
 
   // A rendered grey strip (0 black, 255 white) of `area` (page pixels), `stride` bytes a line.
   using StripSink = std::function<bool(const uint8_t* grey, size_t stride, const RECTL& area)>;
 
-  // Renders page `page` (from 1) of `file` at the given resolution: the part of `region` (page
-  // pixels) that lies on the page, in strips of at most `stripBytes` grey bytes, each handed to
+  // Renders page `page` (from 1) of `file` at the resolution `how` gives, turned as it says: the
+  // part of `region` (pixels of the page so rendered) that lies on the page, in strips of at most `stripBytes` grey bytes, each handed to
   // `sink` as soon as it is complete. The page renders in a child process, stopped when it takes
   // longer than `limit`. False when the page cannot be rendered or took too long (`message` says
-  // why) or the sink failed (the sink's last error says why). On success `message` holds what
-  // the interpreter warned of a damaged page, if anything.
-  bool RenderPage(const std::string& file, int page, double dpiX, double dpiY, const RECTL& region,
+  // why, naming the page) or the sink failed (the sink's last error says why). On success
+  // `message` holds what the interpreter warned of a damaged page, if anything.
+  bool RenderPage(const std::string& file, int page, const FittedPage& how, const RECTL& region,
                   size_t stripBytes, std::chrono::seconds limit, const StripSink& sink, std::string* message);
 
  private:
@@ -58,7 +68,7 @@ class Ghostscript {
 
   void* instance_ = nullptr;
   std::string openFile_;  // the document the interpreter has open, if any
-  double dpiX_ = 0, dpiY_ = 0;
+  double dpiX_ = 0, dpiY_ = 0;  // the resolution the render child set last
   std::string out_, err_;  // what the interpreter printed during the current run
   SIZEL pageSize_{0, 0};
   Render* render_ = nullptr;  // the page being rendered, in the child process that renders it

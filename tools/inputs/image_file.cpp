@@ -49,7 +49,7 @@ Image LoadImage(const std::filesystem::path& path, std::string* error) {
                                                         std::string_view::npos) {
     image = DecodeNetpbm(data, &why);
   } else {
-    why = "not a PDF document, nor a PNG, JPEG, PBM or PGM image";
+    why = "not a PDF, PostScript or EPS document, nor a PNG, JPEG, PBM or PGM image";
   }
   if (!image) *error = path.string() + ": " + why;
   return image;

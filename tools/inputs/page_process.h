@@ -23,6 +23,8 @@ namespace marvo::inputs {
 
 struct PageRequest {
   int32_t page = 0;
+  int32_t quarterTurns = 0;  // clockwise, added to the page's own rotation
+  double dpiX = 0, dpiY = 0;
   RECTL region{};
   uint64_t stripBytes = 0;
 };

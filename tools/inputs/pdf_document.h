@@ -8,36 +8,40 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "platform/gdi/display_list.h"
+#include "tools/inputs/page_fit.h"
 
 namespace marvo::inputs {
 
 class Ghostscript;
 
-// How pages meet the paper: the device's resolution and where its printable area lies on the
-// paper (the physical offset). Pages are placed at their true size with their top-left corner
-// on the paper's, so the printable area shows what lies inside it.
-struct PagePlacement {
-  double dpiX = 600;
-  double dpiY = 600;
-  POINTL printableOffset{0, 0};
-};
-
 class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
  public:
   // Null, with `error` naming the file and the reason, when it cannot be opened.
   static std::shared_ptr<PdfDocument> Open(const std::filesystem::path& path, std::string* error);
+  // A PostScript or EPS document (see postscript.h), converted into a PDF file in a private
+  // temporary folder that is removed with the document. Null, with `error` saying why, when it cannot be converted.
+  static std::shared_ptr<PdfDocument> OpenPostScript(const std::filesystem::path& path, std::string* error);
+  ~PdfDocument();
 
   int Pages() const { return pages_; }
-  // The command drawing page `index` (from 0); null when there is no such page.
+  // The command drawing page `index` (from 0) fitted to the sheet (see page_fit.h); null when
+  // there is no such page.
   std::unique_ptr<gdi::DrawCommand> PageCommand(int index, const PagePlacement& placement) const;
 
  private:
   friend class PdfPageCommand;
   PdfDocument() = default;
+  // Reads the document's page count and page sizes through the interpreter.
+  bool Load(std::string* error);
   std::shared_ptr<Ghostscript> gs_;
-  std::string file_;
+  std::string file_;                 // the PDF file read
+  std::string name_;                 // the document as messages name it
+  std::filesystem::path converted_;  // the temporary folder of the PDF a PostScript document became
   int pages_ = 0;
+  std::vector<PageSize> sizes_;  // each page's; empty when they could not be read
 };
 
 // Lines of a rendered strip are limited so that a strip holds at most this many grey bytes.

@@ -1,6 +1,6 @@
-// marvo print: prints documents (PDF, PNG, JPEG, PBM, PGM) on a printer through the application device
-// context, into the printer's queue or straight into a file. "-" reads a document from standard
-// input or writes the job stream to standard output.
+// marvo print: prints documents (PDF, PostScript, EPS, PNG, JPEG, PBM, PGM) on a printer through
+// the application device context, into the printer's queue or straight into a file. "-" reads a
+// document from standard input or writes the job stream to standard output.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -53,6 +53,7 @@ struct Options {
   std::string output;
   std::string documentName;
   std::string pages;
+  bool noFit = false;
 };
 
 int Run(const CLI::App& command, const Options& o) {
@@ -81,7 +82,9 @@ int Run(const CLI::App& command, const Options& o) {
     std::cerr << "marvo: " << document.file << ": page " << page << " of " << pages << " rendered\n";
   };
   const auto wanted = [&selected](int page) { return selected.Contains(page); };
-  if (!PrintPages(*dc, documents, rendered, wanted) || Interrupted()) {
+  // An orientation the user chose is kept for every page; otherwise pages turn to the sheet's.
+  const PageFitting fitting{!o.noFit, !Has(command, "--orientation")};
+  if (!PrintPages(*dc, documents, rendered, wanted, fitting) || Interrupted()) {
     const std::string why = LastErrorText();
     dc->AbortDoc();
     if (const int signal = Interrupted()) {
@@ -106,7 +109,7 @@ int Run(const CLI::App& command, const Options& o) {
 Action Define(CLI::App& command) {
   auto o = std::make_shared<Options>();
   command
-      .add_option("FILE", o->files, "the documents to print: PDF, PNG, JPEG, PBM or PGM; - reads standard input")
+      .add_option("FILE", o->files, "the documents to print: PDF, PostScript, EPS, PNG, JPEG, PBM or PGM; - reads standard input")
       ->required();
   command.add_option("--pages", o->pages, "print only these pages of the job, e.g. 1-3,7 or 5-")
       ->type_name("LIST")
@@ -116,6 +119,9 @@ Action Define(CLI::App& command) {
                                                               "as 1-3,7 or 5-, counted from 1";
           },
           ""));
+  command.add_flag("--no-fit", o->noFit,
+                   "print pages at their true size, also those larger than the printable area (which are "
+                   "otherwise scaled down to fit it)");
   AddPrinterOption(command, o->printer);
   AddOutputOption(command, o->output,
                   "write the job stream into FILE instead of the printer's queue; - writes standard output");
@@ -125,7 +131,7 @@ Action Define(CLI::App& command) {
   return [o, &command] { return Run(command, *o); };
 }
 
-const Registrar reg({"print", "print PDF, PNG, JPEG, PBM or PGM files on a printer or into a file", &Define});
+const Registrar reg({"print", "print PDF, PostScript, EPS, PNG, JPEG, PBM or PGM files on a printer or into a file", &Define});
 
 }  // namespace
 }  // namespace marvo::cli

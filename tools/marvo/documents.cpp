@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "base/file_io.h"
+#include "tools/inputs/postscript.h"
 
 namespace marvo::cli {
 
@@ -47,8 +50,10 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     CheckReadable(file);
     std::string error;
-    if (IsPdf(file)) {
-      auto pdf = inputs::PdfDocument::Open(file, &error);
+    const bool postScript = !IsPdf(file) && !CheckRegularFile(file) &&
+                            inputs::PostScriptKindOf(file) != inputs::PostScriptKind::kNone;
+    if (IsPdf(file) || postScript) {
+      auto pdf = postScript ? inputs::PdfDocument::OpenPostScript(file, &error) : inputs::PdfDocument::Open(file, &error);
       if (!pdf) throw std::runtime_error(error);
       documents.push_back({file, std::move(pdf)});
     } else {
@@ -61,10 +66,11 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
 }
 
 bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
-                const PageWanted& wanted) {
+                const PageWanted& wanted, const PageFitting& fitting) {
   const GDIINFO& caps = dc.Caps();
-  const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX),
-                                        static_cast<double>(caps.ulLogPixelsY), caps.ptlPhysOffset};
+  const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX), static_cast<double>(caps.ulLogPixelsY),
+                                        {static_cast<LONG>(caps.ulHorzRes), static_cast<LONG>(caps.ulVertRes)},
+                                        fitting.fit, fitting.turn};
   int printed = 0;
   int number = 0;
   SetLastError(ERROR_SUCCESS);  // a failure's reason is its own, not an earlier call's
@@ -77,9 +83,11 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, 
       if (pdf) {
         if (!dc.Record((*pdf)->PageCommand(i, placement))) return false;
       } else {
-        // An image prints one pixel a dot, its top-left corner at the printable area's.
         const auto& image = std::get<inputs::Image>(document.content);
-        if (!dc.DrawImage(image, RECTL{0, 0, image->Width(), image->Height()})) return false;
+        const double scale = fitting.fit ? inputs::ScaleToFit(image->Width(), image->Height(), placement.printable) : 1;
+        const RECTL at{0, 0, std::max<LONG>(1, std::lround(image->Width() * scale)),
+                       std::max<LONG>(1, std::lround(image->Height() * scale))};
+        if (!dc.DrawImage(image, at)) return false;
       }
       if (!dc.EndPage()) return false;
       if (done) done(document, i + 1, document.Pages());
