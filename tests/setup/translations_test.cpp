@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 fs::path BuiltMedium() { return fs::path(test::BinPath("setup")).parent_path().parent_path() / "medium"; }
 
 // The tables a language folder translates.
-const char* const kTables[] = {"SetupData/setup.dat", "UnSetupData/unsetup.dat", "SMData/Marvosm.dat"};
+const char* const kTables[] = {"SetupData/setup.dat", "UnSetupData/unsetup.dat", "SMData/Marvosm.dat",
+                               "UIData/Marvoui.dat"};
 
 // Keys whose values name something that no language translates: files, registry keys, the
 // spooler's environments and monitor, the languages by their own names, the status codes' raw
@@ -34,7 +35,7 @@ const std::set<std::u16string> kFileSections = {u"BitMapName", u"IconName"};
 const std::set<std::string> kNames = {"Olvane", "Marvo", "Windows", "USB", "CUPS", "Adobe", "Acrobat", "Reader",
                                       "Letter", "Legal", "Executive", "Folio", "Oficio", "Statement", "Youkei",
                                       "Choukei", "JIS", "ISO", "ZL", "Size", "OK", "CPU"};
-const std::set<std::string> kSameInGerman = {"Installation"};
+const std::set<std::string> kSameInGerman = {"Installation", "Name", "Text"};
 
 // Whether every word of the text is a name, a number or a word spelled alike in the language.
 bool OnlyNames(std::string text, const std::string& language) {
