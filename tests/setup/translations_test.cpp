@@ -23,7 +23,7 @@ const char* const kTables[] = {"SetupData/setup.dat", "UnSetupData/unsetup.dat",
                                "UIData/Marvoui.dat"};
 
 // Keys whose values name something that no language translates: files, registry keys, the
-// spooler's environments and monitor, the languages by their own names, the status codes' raw
+// spooler's environments and monitor, the status codes' raw
 // form, the driver's version.
 const std::set<std::u16string> kNameKeys = {
     u"IDD_vers1", u"IDD_vers2", u"IDD_PMname2", u"IDC_hkey", u"IDD_HKEYroad", u"IDC_hlpfile1", u"IDC_exeFullPath1",
@@ -74,9 +74,7 @@ TEST(TranslationsTest, EachLanguageHasEveryEnglishKeyAndNoEnglishTextButNames) {
         EXPECT_EQ(translatedKeys, keys) << where << " [" << Utf16ToUtf8(section) << "]";
         if (kFileSections.count(section)) continue;
         for (const std::u16string& key : keys) {
-          const bool languageName = std::find(languages::kFolders.begin(), languages::kFolders.end(),
-                                              Utf16ToUtf8(key)) != languages::kFolders.end();  // "German=Deutsch"
-          if (kNameKeys.count(key) || languageName) continue;
+          if (kNameKeys.count(key)) continue;
           const std::string text = Utf16ToUtf8(profile::Read(english, section, key).value_or(u""));
           const std::string translation = Utf16ToUtf8(profile::Read(translated, section, key).value_or(u""));
           EXPECT_TRUE(translation != text || OnlyNames(text, language)) << where << ": " << Utf16ToUtf8(key) << "=" << text;
