@@ -1,5 +1,8 @@
 #include "platform/ports/port_table.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "base/last_error.h"
 #include "platform/known_folders.h"
 #include "platform/ports/port_target.h"
@@ -35,5 +38,18 @@ bool DeletePortTarget(std::u16string_view portName) {
   return profile::Write(PortTableFile(), kSection, portName, std::nullopt);
 }
 
+std::optional<std::u16string> NumberedPortFor(std::u16string_view prefix, unsigned first, std::string_view target) {
+  const auto known = profile::KeyNames(PortTableFile(), kSection);
+  std::optional<std::u16string> free;
+  for (unsigned n = first; n <= 999; ++n) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", n);
+    std::u16string name = std::u16string(prefix) + Utf8ToUtf16(digits);
+    const bool taken = std::any_of(known.begin(), known.end(), [&](const auto& key) { return EqualsNoCase(key, name); });
+    if (taken && PortTargetText(name) == target) return name;
+    if (!taken && !free) free = std::move(name);
+  }
+  return free;
+}
 
 }  // namespace marvo::ports

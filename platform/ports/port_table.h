@@ -17,5 +17,9 @@ std::optional<std::string> PortTargetText(std::u16string_view portName);
 // valid or the table can't be written.
 bool SetPortTarget(std::u16string_view portName, std::string_view target);
 bool DeletePortTarget(std::u16string_view portName);
+// The port named `prefix` and three digits (from `first` to 999) that is bound to `target`, else the
+// first such port bound to nothing; nothing when all are taken. Devices that have no number of
+// their own get their ports this way, as the USB monitor numbers the USB ports ("USB001").
+std::optional<std::u16string> NumberedPortFor(std::u16string_view prefix, unsigned first, std::string_view target);
 
 }  // namespace marvo::ports

@@ -2,6 +2,9 @@
 // the job's spool file or, for a document with an output file, to a temporary file beside it that
 // takes the output's name only when the document is complete. An output that is not a regular file
 // (a pipe to the next program, a terminal, a device node) is written in place as the data comes.
+// While a document is written its writer holds a lock on the file the job's record names (the
+// spool file, the temporary file, or for an output written in place a lock file in the spool
+// folder), so a writer that dies without a word is seen (SpoolWriterGone) and its job removed.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <pwd.h>
@@ -32,6 +35,8 @@ struct OpenDocument {
   std::string dataFile;  // the spool file, or the temporary file of an output file
   std::string output;    // the output file's final name; empty for a spooled job
   bool inPlace = false;  // the output is written directly (it is no regular file)
+  std::string lockFile;  // an output written in place: the file its writer holds locked
+  int lockFd = -1;
   int givenFd = -1;      // the caller's descriptor the output goes to, when there is one
   int fd = -1;
   bool inPage = false;
@@ -125,11 +130,27 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Lets go of the lock file of an output written in place.
+void ReleaseLockFile(OpenDocument& document) {
+  if (document.lockFd >= 0) ::close(document.lockFd);
+  document.lockFd = -1;
+  if (!document.lockFile.empty()) ::unlink(document.lockFile.c_str());
+}
+
 void Discard(OpenDocument& document) {
   if (document.fd >= 0) ::close(document.fd);
   document.fd = -1;
   if (!document.inPlace) ::unlink(document.dataFile.c_str());
+  ReleaseLockFile(document);
 }
+
+// The file the job's record names and its writer holds locked while it writes.
+const std::string& WriterLockFile(const OpenDocument& document) {
+  return document.inPlace ? document.lockFile : document.dataFile;
+}
+
+// Takes the writer's lock on a file it has just made.
+void HoldWriterLock(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
 
 // The file a path names once symbolic links are followed, so that writing the output replaces
 // the link's target and keeps the link. A dangling link names the file it would point to.
@@ -156,8 +177,21 @@ uint32_t OpenSpoolFile(OpenDocument& document) {
   document.dataFile = (folder / name).string();
   document.fd = ::open(document.dataFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (document.fd < 0) return ErrorOfErrno(errno);
-  // Held while the job is written: a writer that dies lets go of it (SpoolWriterGone).
-  ::flock(document.fd, LOCK_EX | LOCK_NB);
+  HoldWriterLock(document.fd);
+  return ERROR_SUCCESS;
+}
+
+// A new lock file in the spool folder for an output written in place, held locked.
+uint32_t MakeLockFile(OpenDocument& document) {
+  const auto folder = platform::KnownFolder(platform::Folder::Spool);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) return ErrorOfErrno(made.value());
+  std::string name = (folder / "output-XXXXXX.lock").string();
+  document.lockFd = ::mkostemps(name.data(), 5, O_CLOEXEC);
+  if (document.lockFd < 0) return ErrorOfErrno(errno);
+  document.lockFile = name;
+  HoldWriterLock(document.lockFd);
   return ERROR_SUCCESS;
 }
 
@@ -178,8 +212,18 @@ uint32_t OpenOutput(OpenDocument& document) {
   } else {
     document.output = FollowLinks(document.output).string();
     document.fd = CreateTemporaryBeside(document.output, document.dataFile);
+    if (document.fd >= 0) HoldWriterLock(document.fd);
   }
-  return document.fd < 0 ? ErrorOfErrno(errno) : ERROR_SUCCESS;
+  if (document.fd < 0) return ErrorOfErrno(errno);
+  return document.inPlace ? MakeLockFile(document) : ERROR_SUCCESS;
+}
+
+// Jobs of the printer into the same output whose writers died: their records and temporary files
+// go before a new one starts.
+void RemoveDeadWriters(sqlite::Database& db, std::u16string_view printer, const std::string& output) {
+  for (const JobInfo& job : ReadJobs(db, printer)) {
+    if (job.outputFile == output && SpoolWriterGone(job)) RemoveJob(db, job);
+  }
 }
 
 void ForgetJob(uint32_t jobId) {
@@ -220,6 +264,7 @@ uint32_t FinishDocument(OpenDocument& document) {
     if (!document.inPlace) ::unlink(document.dataFile.c_str());
     ForgetJob(document.jobId);
   }
+  ReleaseLockFile(document);
   return status;
 }
 
@@ -294,15 +339,20 @@ uint32_t StartDocument(HANDLE printer, const DOC_INFO_1W* doc, int descriptor) {
   job.datatype = doc->pDatatype && *doc->pDatatype ? std::u16string(doc->pDatatype) : printerInfo->datatype;
   job.driverName = printerInfo->driverName;
   job.printProcessor = printerInfo->printProcessor;
-  job.outputFile = document->output;
   job.status = JOB_STATUS_SPOOLING;
   job.submittedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
   if (!document->output.empty()) {
-    if (const uint32_t opened = OpenOutput(*document); opened != ERROR_SUCCESS) return RefuseJob(opened);
+    if (const uint32_t opened = OpenOutput(*document); opened != ERROR_SUCCESS) {
+      if (document->fd >= 0) Discard(*document);
+      return RefuseJob(opened);
+    }
+    job.outputFile = document->output;
+    job.spoolFile = WriterLockFile(*document);
   }
   const uint32_t status = WithJobs(true, [&](marvo::sqlite::Database& db) {
+    if (!document->output.empty()) RemoveDeadWriters(db, job.printerName, job.outputFile);
     InsertJob(db, job);
     document->jobId = job.id;
     if (!document->output.empty()) return ERROR_SUCCESS;

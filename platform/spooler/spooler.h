@@ -412,7 +412,9 @@ struct JobInfo {
   std::u16string datatype;
   std::u16string driverName;
   std::u16string printProcessor;
-  std::string spoolFile;   // the job's data; empty for a job written to an output file
+  // The job's data: the spool file, or for a job written to an output file the temporary file it
+  // is written into (a lock file for an output written in place); its writer holds it locked.
+  std::string spoolFile;
   std::string outputFile;  // empty: the printer's queue
   uint32_t ownerUid = 0;
   uint32_t status = 0;
@@ -425,9 +427,10 @@ struct JobInfo {
 };
 std::optional<std::vector<JobInfo>> EnumJobs(HANDLE printer);
 std::optional<JobInfo> GetJob(HANDLE printer, uint32_t jobId);
-// True for a job still being spooled whose writer has ended without finishing it (killed, or
-// crashed): the writer holds a lock on the spool file while it writes, which its end lets go. A
-// job whose spool file this caller may not open reads as still being written.
+// True for a job still being spooled or written to its output file whose writer has ended without
+// finishing it (killed, or crashed): the writer holds a lock on the job's spool file while it
+// writes, which its end lets go. A job whose spool file this caller may not open reads as still
+// being written.
 bool SpoolWriterGone(const JobInfo& job);
 // True when the document open on the handle belongs to a cancelled job (the engine's abort check
 // for jobs written through it); false without one.

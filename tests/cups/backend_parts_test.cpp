@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/utf16.h"
+#include "platform/ports/port_table.h"
 #include "setup/registration.h"
 #include "support/temp_root.h"
 #include "tools/cups/device_uri.h"
@@ -14,6 +15,7 @@ namespace marvo::cups {
 namespace {
 
 TEST(DeviceUri, NamesAPortAndItsTarget) {
+  test::TempRoot root;
   struct Case {
     const char* uri;
     std::u16string_view port;
@@ -25,7 +27,7 @@ TEST(DeviceUri, NamesAPortAndItsTarget) {
            {"marvo://socket/10.0.0.5", u"IP_10.0.0.5", "socket://10.0.0.5"},
            {"marvo://socket/printer.local:9101", u"IP_printer.local:9101", "socket://printer.local:9101"},
            {"marvo://sim", registration::kSimulatorPort, ""},
-           {"marvo://sim/run/marvo/printer.sock", u"MARVO_SIM_/run/marvo/printer.sock", "sim:/run/marvo/printer.sock"},
+           {"marvo://sim/run/marvo/printer.sock", u"USBSIM002", "sim:/run/marvo/printer.sock"},
        }) {
     std::string why;
     const auto port = ParseDeviceUri(c.uri, &why);
@@ -33,6 +35,26 @@ TEST(DeviceUri, NamesAPortAndItsTarget) {
     EXPECT_EQ(port->portName, c.port) << c.uri;
     EXPECT_EQ(port->target, c.target) << c.uri;
   }
+}
+
+// A simulator on a socket of its own gets a USB port like a real printer's, numbered by the port
+// table: the same socket keeps its port, another socket takes the next free one.
+TEST(DeviceUri, GivesEachSimulatorSocketItsOwnUsbPort) {
+  test::TempRoot root;
+  const auto portOf = [](const std::string& socket) {
+    std::string why;
+    const auto port = ParseDeviceUri("marvo://sim" + socket, &why);
+    EXPECT_TRUE(port) << why;
+    if (port) EXPECT_TRUE(ports::SetPortTarget(port->portName, port->target));
+    return port ? Utf16ToUtf8(port->portName) : "";
+  };
+  EXPECT_EQ(portOf("/run/a.sock"), "USBSIM002");
+  EXPECT_EQ(portOf("/run/b.sock"), "USBSIM003");
+  EXPECT_EQ(portOf("/run/a.sock"), "USBSIM002");
+  // The default simulator's port is never handed out, even unbound; a freed number is taken again.
+  EXPECT_FALSE(ports::PortTargetText(registration::kSimulatorPort));
+  ASSERT_TRUE(ports::DeletePortTarget(u"USBSIM002"));
+  EXPECT_EQ(portOf("/run/c.sock"), "USBSIM002");
 }
 
 TEST(DeviceUri, RefusesWhatNamesNoPrinterOrAnotherFile) {

@@ -101,6 +101,26 @@ TEST_F(CommandLineTest, ErrorNumbersShowOnlyWhenVerbose) {
   }
 }
 
+// --verbose is taken after any command's name, however deep: the command runs (and succeeds or
+// fails for its own reasons) instead of refusing the line.
+TEST_F(CommandLineTest, VerboseIsTakenAfterEveryCommand) {
+  const std::vector<std::string> lines[] = {
+      {"printer", "remove", "Nobody", "-v"},
+      {"printer", "add", "Office", "--device", "sim", "--verbose"},
+      {"cups", "install", "--device", "marvo://nowhere", "-v"},
+      {"settings", "show", "missing.rec", "--verbose"},
+      {"papers", "delete", "Nobody", "-v", "--printer", "Nobody"},
+      {"jobs", "-v", "--printer", "Nobody"},
+  };
+  for (const auto& args : lines) {
+    const auto result = RunProgram("marvo", args);
+    EXPECT_NE(result.exitCode, 2) << args[0] << ' ' << args[1];
+    EXPECT_EQ(result.err.find("Run 'marvo"), std::string::npos) << result.err;
+  }
+  const auto numbered = RunProgram("marvo", {"papers", "list", "--printer", "Nobody", "-v"});
+  EXPECT_NE(numbered.err.find("(error 1801)"), std::string::npos) << numbered.err;
+}
+
 // The manual page (made at build time) explains every command marvo has.
 TEST_F(CommandLineTest, TheManualPageNamesEveryCommand) {
   const std::string page = BinPath("../share/man/man1/marvo.1");

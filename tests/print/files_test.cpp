@@ -60,6 +60,31 @@ class FilesTest : public RootTest {
       EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
     }
   }
+
+  // Starts `marvo ARGS` in the background, its standard error going to err.txt; its pid.
+  pid_t StartMarvo(const std::vector<std::string>& marvoArgs) {
+    std::vector<std::string> args = {BinPath("marvo")};
+    args.insert(args.end(), marvoArgs.begin(), marvoArgs.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string err = Path("err.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // The queue of the default printer as `marvo jobs --json` lists it.
+  nlohmann::json Jobs() {
+    const auto listed = RunProgram("marvo", {"jobs", "--json"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    const auto parsed = nlohmann::json::parse(listed.out, nullptr, false);
+    return parsed.is_object() ? parsed.value("jobs", nlohmann::json::array()) : nlohmann::json::array();
+  }
 };
 
 TEST_F(FilesTest, OutputThroughALinkReplacesItsTargetAndKeepsTheLink) {
@@ -158,18 +183,11 @@ TEST_F(FilesTest, AJpegPrintsAsTheSameGreyImageDoes) {
 TEST_F(FilesTest, AnInterruptLeavesNoFileAndNoJob) {
   for (const bool toFile : {true, false}) {
     SCOPED_TRACE(toFile ? "into a file" : "into the queue");
-    std::vector<std::string> args = {BinPath("marvo"), "print", "--resolution", "1200", MARVO_SAMPLE_PDF};
+    std::vector<std::string> args = {"print", "--resolution", "1200", MARVO_SAMPLE_PDF};
     if (toFile) args.insert(args.end(), {"-o", Path("job.prn").string()});
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
     const std::string err = Path("err.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartMarvo(args);
+    ASSERT_GT(pid, 0);
     for (int i = 0; i < 600 && Contents(err).find("page 1 of 4 rendered") == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -183,6 +201,70 @@ TEST_F(FilesTest, AnInterruptLeavesNoFileAndNoJob) {
     ExpectNoPartialFiles();
     const auto jobs = RunProgram("marvo", {"jobs", "--json"});
     EXPECT_NE(jobs.out.find("\"jobs\": []"), std::string::npos) << jobs.out;
+  }
+}
+
+// marvo print -o killed outright (no chance to clean up) leaves its job "spooling" and, for a
+// regular file, a hidden partial file beside it. Whatever looks next (cancel, jobs, despool, or the
+// next print into the same file) sees that nobody writes it any more and takes both away.
+TEST_F(FilesTest, AJobIntoAFileWhoseWriterWasKilledIsCleanedUpByWhatComesNext) {
+  struct Case {
+    std::string output;
+    std::string next;  // what runs after the kill
+  };
+  const Case cases[] = {
+      {"job.prn", "cancel"}, {"job.prn", "jobs"}, {"job.prn", "despool"}, {"job.prn", "print"},
+      {"/dev/null", "jobs"},  // written in place: no partial file, only the job
+  };
+  ASSERT_EQ(PrintDot(Path("first.prn").string()), 0);  // adds the printer
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output + ", then " + c.next);
+    const std::string output = c.output.starts_with("/") ? c.output : Path(c.output).string();
+    const pid_t pid = StartMarvo(
+        {"print", "--resolution", "1200", "--copies", "50", "--collate", MARVO_SAMPLE_PDF, "-o", output});
+    ASSERT_GT(pid, 0);
+    nlohmann::json jobs;
+    for (int i = 0; i < 600 && (jobs = Jobs()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(jobs.size(), 1u) << "the job never showed: " << Contents(Path("err.txt"));
+    const std::string id = std::to_string(jobs[0].at("id").get<int>());
+    if (&c == &cases[0]) {
+      // While it is written, the job is the file's, not the printer's: despool says so at once.
+      const auto despooled = RunProgram("marvo", {"despool", id});
+      EXPECT_EQ(despooled.exitCode, 1);
+      EXPECT_NE(despooled.err.find("job " + id + " is written into " + output + ", not sent to a printer"),
+                std::string::npos)
+          << despooled.err;
+    }
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    if (c.output == "job.prn") {
+      bool partial = false;
+      for (const auto& entry : fs::directory_iterator(root_.Path())) {
+        partial |= entry.path().filename().string().ends_with(".part");
+      }
+      ASSERT_TRUE(partial) << "killed before it could clean up, yet no partial file";
+    }
+
+    ProgramResult next;
+    if (c.next == "cancel") next = RunProgram("marvo", {"cancel", id});
+    if (c.next == "jobs") next = RunProgram("marvo", {"jobs"});
+    if (c.next == "despool") next = RunProgram("marvo", {"despool", id});
+    if (c.next == "print") {
+      next = RunProgram("marvo", {"print", "--resolution", "300", Path("dot.pbm").string(), "-o", output});
+    }
+    const bool fails = c.next == "despool";
+    EXPECT_EQ(next.exitCode, fails ? 1 : 0) << next.err;
+    if (c.next == "jobs") {
+      EXPECT_NE(next.err.find("job " + id + " \"sample.pdf\" removed: the program writing it ended"),
+                std::string::npos)
+          << next.err;
+      EXPECT_NE(next.out.find("no jobs"), std::string::npos) << next.out;
+    }
+    if (fails) EXPECT_NE(next.err.find("job " + id + " was never finished"), std::string::npos) << next.err;
+    EXPECT_TRUE(Jobs().empty()) << Jobs().dump();
+    ExpectNoPartialFiles();
+    EXPECT_EQ(fs::exists(Path("job.prn")), c.next == "print");
+    fs::remove(Path("job.prn"));
   }
 }
 

@@ -109,7 +109,8 @@ TEST_F(PropertiesCommand, RefusalsSayWhyAndWriteNothing) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(File("out.bin"))) << c.script;
   }
-  fs::remove(platform::KnownFolder(platform::Folder::PrinterDriver) / "3" / "libMarvorc.so");
+  // A damaged resource library (a missing one is taken from the build tree, as marvo runs there).
+  std::ofstream(platform::KnownFolder(platform::Folder::PrinterDriver) / "3" / "libMarvorc.so") << "not a library";
   const auto run = Script("ok\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("libMarvorc.so is not installed"), std::string::npos) << run.err;

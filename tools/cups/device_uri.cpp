@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/utf16.h"
+#include "platform/ports/port_table.h"
 #include "platform/ports/port_target.h"
 #include "setup/registration.h"
 #include "tools/cups/ppd.h"
@@ -79,7 +80,13 @@ std::optional<DevicePort> ParseDeviceUri(const std::string& uri, std::string* wh
   if (uri.starts_with(std::string(kSimPrefix) + "/")) {
     const std::string socket = uri.substr(kSimPrefix.size());
     if (socket.find("/../") != std::string::npos || socket.ends_with("/..")) return fail("has a path that climbs");
-    return DevicePort{u"MARVO_SIM_" + Utf8ToUtf16(socket), "sim:" + socket};
+    // A simulator stands in for a USB printer, so its port is a USB one ("USBSIM002") that the
+    // language monitor reads status on and the status monitor follows, as for a real one. The
+    // default simulator keeps USBSIM001.
+    const std::string target = "sim:" + socket;
+    const auto port = ports::NumberedPortFor(u"USBSIM", 2, target);
+    if (!port) return fail("finds no free simulator port (USBSIM002 to USBSIM999 are all bound)");
+    return DevicePort{*port, target};
   }
   return fail("is not one of marvo://usb/dev/usb/lpN, marvo://socket/HOST[:PORT], marvo://sim[/PATH]");
 }

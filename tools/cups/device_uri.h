@@ -13,7 +13,9 @@
 namespace marvo::cups {
 
 struct DevicePort {
-  std::u16string portName;  // the spooler's port: "USB001" for USB, so the monitor reads status as from USB
+  // The spooler's port: "USB001" for USB and "USBSIM002" for a simulator (numbered in the port
+  // table by its socket), so the monitor reads status as from USB.
+  std::u16string portName;
   std::string target;       // the port target it is bound to; empty for the default simulator's port
 };
 

@@ -260,7 +260,12 @@ std::optional<Outcome> SendReadyJobs(const QueuePrinter& printer, uint32_t last,
       *why = "job " + std::to_string(job.id) + " was never finished: the program spooling it ended; it was removed";
       return Outcome::Failed;
     }
-    if (!Ready(job.status) || !job.outputFile.empty()) continue;
+    if (!job.outputFile.empty()) {
+      if (job.id != last) continue;
+      *why = "job " + std::to_string(job.id) + " is written into " + job.outputFile + ", not sent to a printer";
+      return Outcome::Failed;
+    }
+    if (!Ready(job.status)) continue;
     const auto outcome = Despool(printer, job, options, report, why);
     if (outcome == Outcome::Failed || job.id == last) return outcome;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <vector>
 
 #include "base/error_text.h"
 #include "base/utf16.h"
@@ -103,9 +104,23 @@ int Run(const Options& o) {
   }
   const auto jobs = spooler::EnumJobs(printer);
   const std::string why = jobs ? "" : LastErrorText();
+  if (!jobs) {
+    ClosePrinter(printer);
+    return Fail("cannot read the queue of \"" + name + "\": " + why);
+  }
+  // A job whose writer ended without finishing it (killed) will never be finished: it leaves the
+  // queue as it is seen, when the caller may cancel it.
+  std::vector<spooler::JobInfo> listed;
+  for (const spooler::JobInfo& job : *jobs) {
+    if (spooler::SpoolWriterGone(job) && SetJobW(printer, job.id, 0, nullptr, JOB_CONTROL_CANCEL)) {
+      std::cerr << "marvo: job " << job.id << " \"" << Utf16ToUtf8(job.document)
+                << "\" removed: the program writing it ended before it was finished\n";
+      continue;
+    }
+    listed.push_back(job);
+  }
   ClosePrinter(printer);
-  if (!jobs) return Fail("cannot read the queue of \"" + name + "\": " + why);
-  o.json ? PrintJson(name, *jobs) : PrintTable(name, *jobs);
+  o.json ? PrintJson(name, listed) : PrintTable(name, listed);
   return 0;
 }
 

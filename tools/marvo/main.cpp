@@ -1,5 +1,6 @@
 // marvo: the command-line front end of the Marvo printing system.
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -64,17 +65,17 @@ int main(int argc, char** argv) {
   auto commands = Commands();
   std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   std::map<const CLI::App*, Action> actions;
-  // --verbose before or after the command's name.
-  bool verbose = false;
-  const auto addVerbose = [&](CLI::App& on) {
-    on.add_flag("-v,--verbose", verbose, "also give the system's error numbers in messages");
-  };
-  addVerbose(app);
   for (const Command& command : commands) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
     actions[sub] = command.define(*sub);
-    addVerbose(*sub);
   }
+  // --verbose anywhere on the line: before the command's name or after any command's.
+  bool verbose = false;
+  const std::function<void(CLI::App&)> addVerbose = [&](CLI::App& on) {
+    on.add_flag("-v,--verbose", verbose, "also give the system's error numbers in messages");
+    for (CLI::App* sub : on.get_subcommands([](CLI::App* sub) { return !sub->get_name().empty(); })) addVerbose(*sub);
+  };
+  addVerbose(app);
   // `marvo help [COMMAND]`: the same text as --help.
   std::string helpTopic;
   CLI::App* help = app.add_subcommand("help", "show the commands, or the usage of one command");

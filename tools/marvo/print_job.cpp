@@ -37,6 +37,22 @@ std::string RenderingLibrary(HANDLE printer) {
                            "; MARVO_DRIVER_LIBRARY names another)");
 }
 
+// Run from the build tree, with nothing installed, the driver's resource library (the settings
+// pages' texts and papers) goes where the installer puts it, as a driver's files go into the driver
+// folder when the driver is added. Best effort: what still lacks it says so.
+void ProvideResourceLibrary() {
+  namespace fs = std::filesystem;
+  const auto built = install::BuildTreeFile(install::Deliverable::Marvorc);
+  const fs::path installed = install::InstalledFiles(install::Deliverable::Marvorc).front();
+  std::error_code error;
+  if (!built || fs::exists(installed, error)) return;
+  fs::create_directories(installed.parent_path(), error);
+  // Copied beside and renamed, so no other process loads half a library.
+  const fs::path partial = installed.string() + "." + std::to_string(::getpid()) + ".part";
+  if (fs::copy_file(*built, partial, fs::copy_options::overwrite_existing, error)) fs::rename(partial, installed, error);
+  fs::remove(partial, error);
+}
+
 }  // namespace
 
 PrinterSession::PrinterSession(const std::string& name) : name_(name) {
@@ -44,6 +60,7 @@ PrinterSession::PrinterSession(const std::string& name) : name_(name) {
   if (EqualsNoCase(wide, registration::kPrinterName) && !registration::EnsureDefaultPrinter()) {
     throw std::runtime_error("cannot add the printer \"" + name + "\": " + LastErrorText());
   }
+  ProvideResourceLibrary();
   if (!OpenPrinterW(wide.c_str(), &handle_, nullptr)) {
     throw std::runtime_error("cannot open the printer \"" + name + "\": " + LastErrorText());
   }
