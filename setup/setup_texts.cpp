@@ -96,12 +96,12 @@ constexpr auto kDefaults = std::to_array<text::TextDefault>({
      u"Driver uninstall hasn't finished, please restart PC to finish it, then continue with the new driver installation. Are you sure you want to restart your PC?"},
     {u"ID_HINT_OK", u"OK(&O)"},
     {u"ID_HINT_CANCEL", u"Exit(&E)"},
-    // Language names in the language list.
-    {u"English", u"English"}, {u"Arabic", u"العربية"}, {u"Simplified_Chinese", u"简体中文"}, {u"Czech", u"Čeština"},
-    {u"Danish", u"Dansk"}, {u"Dutch", u"Nederlands"}, {u"Finnish", u"Suomi"}, {u"French", u"Français"},
-    {u"German", u"Deutsch"}, {u"Hungarian", u"Magyar"}, {u"Italian", u"Italiano"}, {u"Japanese", u"日本語"},
-    {u"Norwegian", u"Norsk"}, {u"Polish", u"Polski"}, {u"Portuguese", u"Português"}, {u"Russian", u"Русский"},
-    {u"Slovak", u"Slovenčina"}, {u"Spanish", u"Español"}, {u"Swedish", u"Svenska"}, {u"Turkish", u"Türkçe"},
+    // The language list names each language in the wizard's current language.
+    {u"English", u"English"}, {u"Arabic", u"Arabic"}, {u"Simplified_Chinese", u"Simplified Chinese"}, {u"Czech", u"Czech"},
+    {u"Danish", u"Danish"}, {u"Dutch", u"Dutch"}, {u"Finnish", u"Finnish"}, {u"French", u"French"},
+    {u"German", u"German"}, {u"Hungarian", u"Hungarian"}, {u"Italian", u"Italian"}, {u"Japanese", u"Japanese"},
+    {u"Norwegian", u"Norwegian"}, {u"Polish", u"Polish"}, {u"Portuguese", u"Portuguese"}, {u"Russian", u"Russian"},
+    {u"Slovak", u"Slovak"}, {u"Spanish", u"Spanish"}, {u"Swedish", u"Swedish"}, {u"Turkish", u"Turkish"},
 });
 
 }  // namespace

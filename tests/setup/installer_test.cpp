@@ -141,6 +141,25 @@ TEST_F(InstallerTest, ArabicLaysTheWizardOutMirroredWithArabicTexts) {
   unsetenv("LC_ALL");
 }
 
+// The language list names the medium's languages in the wizard's current language, and again in
+// the new one after a choice that takes effect in place.
+TEST_F(InstallerTest, TheLanguageListNamesTheLanguagesInTheCurrentLanguage) {
+  const struct {
+    const char* language;
+    const char* script;
+    const char* items;  // the list's entries as shown last, in the medium's order
+  } cases[] = {
+      {"English", "click 1132\n", R"("items":["English","Arabic","German"],"selection":0)"},
+      {"German", "click 1132\n", R"("items":["Englisch","Arabisch","Deutsch"],"selection":2)"},
+      {"Arabic", "click 1132\n", R"("items":["الإنجليزية","العربية","الألمانية"],"selection":1)"},
+      {"English", "click 1132\nselect 1016 2\n", R"("items":["Englisch","Arabisch","Deutsch"],"selection":2)"},
+  };
+  for (const auto& c : cases) {
+    const auto run = test::RunProgram((medium_ / "setup").string(), {c.language, "--script", Script(c.script).string()});
+    EXPECT_NE(run.out.rfind(c.items), std::string::npos) << c.language << ' ' << c.script << run.out << run.err;
+  }
+}
+
 // The uninstaller after an installation on the simulator's USB port.
 class UninstallerTest : public test::MediumTest {
  protected:

@@ -19,10 +19,11 @@ namespace fs = std::filesystem;
 fs::path BuiltMedium() { return fs::path(test::BinPath("setup")).parent_path().parent_path() / "medium"; }
 
 // The tables a language folder translates.
-const char* const kTables[] = {"SetupData/setup.dat", "UnSetupData/unsetup.dat", "SMData/Marvosm.dat"};
+const char* const kTables[] = {"SetupData/setup.dat", "UnSetupData/unsetup.dat", "SMData/Marvosm.dat",
+                               "UIData/Marvoui.dat"};
 
 // Keys whose values name something that no language translates: files, registry keys, the
-// spooler's environments and monitor, the languages by their own names, the status codes' raw
+// spooler's environments and monitor, the status codes' raw
 // form, the driver's version.
 const std::set<std::u16string> kNameKeys = {
     u"IDD_vers1", u"IDD_vers2", u"IDD_PMname2", u"IDC_hkey", u"IDD_HKEYroad", u"IDC_hlpfile1", u"IDC_exeFullPath1",
@@ -34,7 +35,7 @@ const std::set<std::u16string> kFileSections = {u"BitMapName", u"IconName"};
 const std::set<std::string> kNames = {"Olvane", "Marvo", "Windows", "USB", "CUPS", "Adobe", "Acrobat", "Reader",
                                       "Letter", "Legal", "Executive", "Folio", "Oficio", "Statement", "Youkei",
                                       "Choukei", "JIS", "ISO", "ZL", "Size", "OK", "CPU"};
-const std::set<std::string> kSameInGerman = {"Installation"};
+const std::set<std::string> kSameInGerman = {"Installation", "Name", "Text"};
 
 // Whether every word of the text is a name, a number or a word spelled alike in the language.
 bool OnlyNames(std::string text, const std::string& language) {
@@ -73,9 +74,7 @@ TEST(TranslationsTest, EachLanguageHasEveryEnglishKeyAndNoEnglishTextButNames) {
         EXPECT_EQ(translatedKeys, keys) << where << " [" << Utf16ToUtf8(section) << "]";
         if (kFileSections.count(section)) continue;
         for (const std::u16string& key : keys) {
-          const bool languageName = std::find(languages::kFolders.begin(), languages::kFolders.end(),
-                                              Utf16ToUtf8(key)) != languages::kFolders.end();  // "German=Deutsch"
-          if (kNameKeys.count(key) || languageName) continue;
+          if (kNameKeys.count(key)) continue;
           const std::string text = Utf16ToUtf8(profile::Read(english, section, key).value_or(u""));
           const std::string translation = Utf16ToUtf8(profile::Read(translated, section, key).value_or(u""));
           EXPECT_TRUE(translation != text || OnlyNames(text, language)) << where << ": " << Utf16ToUtf8(key) << "=" << text;
