@@ -113,7 +113,7 @@ click "$sheet" 193 27                       # its tab
 shoot "Printing Preferences" layout.png
 choose 90 95 2                              # pages per sheet: 4 pages
 choose 90 134 2                             # border: broken line
-click "$sheet" 235 274                      # Negative: the border goes
+click "$sheet" 208 274                      # Negative: the border goes
 shoot "Printing Preferences" layout-4up.png
 
 # The Stamp page (ui/stamp/stamp_layout.cpp).

@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
   setup::Medium medium;
   medium.root = platform::ProgramFile().parent_path();
   medium.language = languages::ChooseFolder(languages::PresentFolders(medium.root), platform::SystemDefaultLangId(), language);
-  // A right-to-left language lays the wizard out mirrored (the platform's right-to-left build).
-  if (languages::IsRightToLeft(medium.language)) dialog::SetProcessDefaultLayout(dialog::LAYOUT_RTL);
+  // A right-to-left language lays the wizard out mirrored (the platform's right-to-left build);
+  // any other reads from the left, whatever the desktop's language.
+  dialog::SetProcessDefaultLayout(languages::IsRightToLeft(medium.language) ? dialog::LAYOUT_RTL : 0);
   setup::WizardServices services;
   services.isAdministrator = platform::IsAdministrator;
   services.start = [](const std::filesystem::path& program, const std::vector<std::string>& args) {

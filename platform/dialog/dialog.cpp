@@ -297,7 +297,8 @@ bool Dialog::UserClick(int id) {
 }
 
 bool Dialog::UserSpin(int id, int steps) {
-  if (!Usable(id) || Get(id).desc.kind != ControlKind::UpDown) return false;
+  // The arrows change the number their edit shows: not while a person could not change it either.
+  if (!Usable(id) || Get(id).desc.kind != ControlKind::UpDown || !Usable(Get(id).desc.buddy)) return false;
   const Control& c = Get(id);
   // The arrows step the number the edit shows, as the user may have typed over it.
   const int from = static_cast<int>(Number(c.desc.buddy).value_or(c.value));

@@ -162,7 +162,7 @@ class Dialog {
   bool UserSelect(int id, int index);               // combo and list boxes
   bool UserCheck(int id, bool checked);             // check boxes; radio buttons only with true
   bool UserClick(int id);                           // push buttons
-  bool UserSpin(int id, int steps);                 // up-downs: steps its edit's number
+  bool UserSpin(int id, int steps);                 // up-downs (with a usable edit): steps its edit's number
   bool UserScroll(int id, ScrollCode code, int position);
   void UserHelp(int id);
   // The user closed the window (its close button, Escape): the logic hears Cancel (IDCANCEL

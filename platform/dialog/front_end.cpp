@@ -9,19 +9,28 @@
 #include "base/utf16.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/window_front_end.h"
+#include "platform/locale.h"
 #include "platform/module_file.h"
 
 namespace marvo::dialog {
 namespace {
 
 std::atomic<FrontEnd*> g_frontEnd{nullptr};
-std::atomic<uint32_t> g_layout{0};
+// The layout the program chose; kLayoutUnset until it chooses one.
+constexpr int64_t kLayoutUnset = -1;
+std::atomic<int64_t> g_layout{kLayoutUnset};
+
+// The layout a desktop in the user's language reads in: mirrored for Arabic.
+uint32_t DesktopLayout() { return (platform::SystemDefaultLangId() & 0x3FF) == 0x01 ? LAYOUT_RTL : 0; }
 
 }  // namespace
 
 void SetProcessDefaultLayout(uint32_t layout) { g_layout.store(layout); }
-uint32_t GetProcessDefaultLayout() { return g_layout.load(); }
-bool RightToLeft() { return (g_layout.load() & LAYOUT_RTL) != 0; }
+uint32_t GetProcessDefaultLayout() {
+  const int64_t chosen = g_layout.load();
+  return chosen == kLayoutUnset ? DesktopLayout() : static_cast<uint32_t>(chosen);
+}
+bool RightToLeft() { return (GetProcessDefaultLayout() & LAYOUT_RTL) != 0; }
 
 FrontEnd* CurrentFrontEnd() { return g_frontEnd.load(); }
 void SetFrontEnd(FrontEnd* frontEnd) { g_frontEnd.store(frontEnd); }

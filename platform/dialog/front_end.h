@@ -42,8 +42,10 @@ class FrontEnd {
 
 // The process's layout direction, as SetProcessDefaultLayout sets it on the platform: with
 // LAYOUT_RTL every dialog is laid out mirrored (controls placed from the right, texts read from
-// the right), as a right-to-left language wants. The window front end draws by it; the scripted
-// one reports it with each dialog's state.
+// the right), as a right-to-left language wants. Until the program chooses, it is the direction of
+// the desktop's language (the messages locale: mirrored for Arabic), as a person reading that
+// language expects of every window. The window front end draws by it; the scripted one reports
+// it with each dialog's state.
 inline constexpr uint32_t LAYOUT_RTL = 0x1;
 void SetProcessDefaultLayout(uint32_t layout);
 uint32_t GetProcessDefaultLayout();

@@ -9,7 +9,9 @@
 // a control's size in pixels.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dialog/image.h"
 
@@ -87,5 +89,14 @@ constexpr bool IsWellFormed(const DialogLayout& layout) {
   }
   return true;
 }
+
+// The kind in words, for messages: "combo box", "push button".
+std::string_view KindWords(ControlKind kind);
+
+// Where a person would see one control over another: each such pair, named by number and kind
+// ("combo box 555 at 13,99 and push button 556 at 66,98"). A group's frame may hold controls, but one it touches
+// must lie wholly inside it; a control hidden when the dialog opens may share its place with
+// those it takes turns with. Rectangles that only touch do not overlap.
+std::vector<std::string> OverlappingControls(const DialogLayout& layout);
 
 }  // namespace marvo::dialog

@@ -38,24 +38,6 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
-std::string KindWord(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::Static: return "text";
-    case ControlKind::Group: return "group";
-    case ControlKind::Edit: return "edit";
-    case ControlKind::UpDown: return "up-down";
-    case ControlKind::ComboBox: return "combo box";
-    case ControlKind::EditableComboBox: return "editable combo box";
-    case ControlKind::ListBox: return "list box";
-    case ControlKind::CheckBox: return "check box";
-    case ControlKind::RadioButton: return "radio button";
-    case ControlKind::PushButton: return "push button";
-    case ControlKind::ScrollBar: return "scroll bar";
-    case ControlKind::Picture: return "picture";
-  }
-  return "control";
-}
-
 }  // namespace
 
 ScriptedFrontEnd::ScriptedFrontEnd(std::istream& script, std::ostream& out) : script_(script), out_(out) {}
@@ -141,7 +123,7 @@ bool ScriptedFrontEnd::RunOnDialog(Dialog& dialog, const Action& a) {
     return true;
   }
   const Control& c = dialog.Get(control);
-  const std::string name = KindWord(c.desc.kind) + " " + a.words[0];
+  const std::string name = std::string(KindWords(c.desc.kind)) + " " + a.words[0];
   if (!c.shown) return Fail(name + " is hidden");
   if (!c.enabled) return Fail(name + " is disabled");
 

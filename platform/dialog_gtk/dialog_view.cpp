@@ -37,16 +37,15 @@ bool TakesFocus(ControlKind kind) {
 
 }  // namespace
 
-DialogView::DialogView(Dialog& dialog) : dialog_(dialog) {
-  fixed_.add_css_class("marvo-dialog");
-  const Size size = PixelSize(dialog.Layout());
-  fixed_.set_size_request(size.width, size.height);
+DialogView::DialogView(Dialog& dialog) : dialog_(dialog), area_(PixelSize(dialog.Layout())) {
+  area_.add_css_class("marvo-dialog");
   for (const Control& c : dialog.Controls()) {
     Gtk::Widget* widget = Make(c);
     const Rect r = PixelRect(c.desc);
     widget->set_size_request(r.width, r.height);
-    // A right-to-left layout mirrors the dialog: a control's right edge stands where its left was.
-    fixed_.put(*widget, RightToLeft() ? size.width - r.x - r.width : r.x, r.y);
+    // Named by number, for tests and the toolkit's inspector.
+    if (c.desc.id != kNoId) widget->set_name("control-" + std::to_string(c.desc.id));
+    area_.Put(*widget, r);
     widgets_.push_back(widget);
   }
   shownItems_.resize(widgets_.size());
@@ -111,6 +110,12 @@ Gtk::Widget* DialogView::Make(const Control& c) {
     case ControlKind::EditableComboBox: {
       const bool editable = c.desc.kind == ControlKind::EditableComboBox;
       auto* combo = Gtk::make_managed<Gtk::ComboBoxText>(editable);
+      // A long entry ends in an ellipsis in the box, which keeps its width; the list that drops
+      // down is as wide as its entries need.
+      if (auto* cell = dynamic_cast<Gtk::CellRendererText*>(combo->get_first_cell())) {
+        cell->property_ellipsize() = Pango::EllipsizeMode::END;
+      }
+      combo->set_popup_fixed_width(false);
       connections_.push_back(combo->signal_changed().connect([this, id, combo, editable] {
         if (updating_) return;
         const int row = combo->get_active_row_number();
@@ -307,7 +312,7 @@ Gtk::Widget* DialogView::DefaultButton() const {
 }
 
 int DialogView::FocusedControl() const {
-  const auto* root = fixed_.get_root();
+  const auto* root = area_.get_root();
   const Gtk::Widget* focus = root ? root->get_focus() : nullptr;
   for (; focus; focus = focus->get_parent()) {
     const auto it = std::find(widgets_.begin(), widgets_.end(), focus);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/dialog/dialog.h"
+#include "platform/dialog_gtk/dialog_area.h"
 
 namespace marvo::dialog::gtk {
 
@@ -14,7 +15,7 @@ class DialogView : public Dialog::Observer {
   explicit DialogView(Dialog& dialog);
   ~DialogView() override;
 
-  Gtk::Widget& Widget() { return fixed_; }
+  Gtk::Widget& Widget() { return area_; }
   Dialog& Model() { return dialog_; }
   // The button Enter presses (the layout's default button), null when there is none.
   Gtk::Widget* DefaultButton() const;
@@ -36,8 +37,8 @@ class DialogView : public Dialog::Observer {
   void LinkLabels();
 
   Dialog& dialog_;
-  Gtk::Fixed fixed_;
-  std::vector<Gtk::Widget*> widgets_;  // one per control, in the dialog's order; owned by fixed_
+  DialogArea area_;
+  std::vector<Gtk::Widget*> widgets_;  // one per control, in the dialog's order; held by area_
   std::vector<std::vector<std::u16string>> shownItems_;  // the entries each list shows
   std::vector<sigc::connection> connections_;  // the widgets' signals into the view
   bool updating_ = false;  // set while the view shows the model, so the widgets' signals are not the user's

@@ -58,6 +58,11 @@ class DialogWindow : public Gtk::Window {
         false);
     AddHelpKey();
   }
+  // The view's widgets go before the window's own teardown, which must not find them.
+  ~DialogWindow() override {
+    unset_default_widget();
+    unset_child();
+  }
   Dialog& Model() { return view_.Model(); }
 
  private:
@@ -263,6 +268,7 @@ class GtkFrontEnd : public FrontEnd {
   }
 
   void RunSheet(PropertySheet& sheet) override {
+    FollowLayout();
     SheetWindow window(sheet);
     windows_.push_back(&window);
     window.present();

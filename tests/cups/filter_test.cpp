@@ -7,6 +7,7 @@
 
 #include "raster_test_pages.h"
 #include "stream_pages.h"
+#include "support/pdf_writer.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
 
@@ -61,6 +62,56 @@ TEST_F(FilterTest, TheJobsOptionsReachTheStream) {
   EXPECT_EQ(stream.pages[0].setup->xDpi, 300);
   EXPECT_EQ(stream.pages[0].setup->paperCode, 6);  // the printer's code for A5
   EXPECT_TRUE(stream.HasFrame(0xB0));              // the pause for turning the sheets over
+}
+
+// Which edges of the printable area the first page's content reaches at their middle: {top and
+// bottom, left and right}.
+std::pair<bool, bool> EdgesReached(const jobstream::Page& page) {
+  const auto black = [&](uint32_t x, uint32_t y) { return (page.bitmap[y * page.lineWidth / 8 + x / 8] >> (7 - x % 8)) & 1; };
+  const uint32_t midX = page.width / 2, midY = page.height / 2, right = page.width - 1, bottom = page.height - 1;
+  return {black(midX, 0) && black(midX, bottom), black(0, midY) && black(right, midY)};
+}
+
+// A small landscape page (4 x 2 inches) framed at its edges, on A4: the job's scaling and
+// orientation options print it as marvo print's options do, or scale it up to the sheet.
+TEST_F(FilterTest, ScalingAndOrientationOptionsPlaceThePages) {
+  const fs::path document = root_.Path() / "small.pdf";
+  std::ofstream(document, std::ios::binary) << MakePdf({{"0 g 0 0 288 144 re 10 10 268 124 re f*\n", "[0 0 288 144]", ""}});
+  struct Case {
+    const char* options;
+    std::vector<std::string> asMarvoPrint;  // the same job through marvo print; empty: none
+    bool topAndBottom, sides;               // the edges of the printable area the frame reaches
+    bool warned;
+  };
+  const Case cases[] = {
+      // Turned onto the portrait sheet at its true size, centred: no edge reached.
+      {"", {"--paper", "A4"}, false, false, false},
+      {"print-scaling=none", {"--paper", "A4", "--no-fit"}, false, false, false},
+      {"fit-to-page=false", {"--paper", "A4", "--no-fit"}, false, false, false},
+      {"orientation-requested=4", {"--paper", "A4", "--orientation", "landscape"}, false, false, false},
+      {"landscape", {"--paper", "A4", "--orientation", "landscape"}, false, false, false},
+      {"orientation-requested=3", {"--paper", "A4", "--orientation", "portrait"}, false, false, false},
+      {"orientation-requested=5", {"--paper", "A4", "--orientation", "landscape"}, false, false, true},
+      // Turned and scaled up: fit to the sheet's height (it is twice as high as wide, A4 less),
+      // fill to its width, cutting the top and bottom.
+      {"print-scaling=fit", {}, true, false, false},
+      {"fit-to-page", {}, true, false, false},
+      {"print-scaling=fill", {}, false, true, false},
+      // Kept landscape on the portrait sheet, scaled up to its width.
+      {"print-scaling=fit orientation-requested=3", {}, false, true, false},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = Filter(document.string(), c.options);
+    ASSERT_EQ(result.exitCode, 0) << c.options << ": " << result.err;
+    EXPECT_EQ(result.err.find("WARNING: ") != std::string::npos, c.warned) << c.options << ": " << result.err;
+    const StreamPages stream = ReadStream(Output());
+    ASSERT_EQ(stream.pages.size(), 1u) << c.options;
+    EXPECT_EQ(EdgesReached(stream.pages[0]), std::make_pair(c.topAndBottom, c.sides)) << c.options;
+    if (!c.asMarvoPrint.empty()) {
+      const auto filtered = FileBytes(Output());
+      EXPECT_EQ(filtered, FileBytes(MarvoPrint(document.string(), c.asMarvoPrint))) << c.options;
+    }
+  }
 }
 
 TEST_F(FilterTest, QueueDefaultsComeFromThePpdAndPageRangesPickPages) {

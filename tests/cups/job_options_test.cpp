@@ -50,7 +50,8 @@ TEST(JobOptions, JobChoicesGoOverQueueDefaultsAndStandardOptionsMapOntoTheDriver
 TEST(JobOptions, ValuesThePrinterDoesNotHaveAreRefusedByName) {
   for (const char* options : {"PagesPerSheet=3", "number-up=6", "Resolution=720dpi", "ScalePercent=500",
                               "ScalePercent=many", "WatermarkText=ThisTextIsLongerThanThirtyOneCharacters",
-                              "page-ranges=3-1", "page-ranges=a", "page-ranges=1,,2"}) {
+                              "page-ranges=3-1", "page-ranges=a", "page-ranges=1,,2", "print-scaling=stretch",
+                              "fit-to-page=maybe", "orientation-requested=9"}) {
     try {
       ReadJobOptions(options, {}, 1);
       ADD_FAILURE() << options << " was taken";
@@ -58,6 +59,45 @@ TEST(JobOptions, ValuesThePrinterDoesNotHaveAreRefusedByName) {
       const std::string name(options, std::string_view(options).find('='));
       EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
     }
+  }
+}
+
+// Scaling and orientation: how PDF pages meet the sheet, and the sheet's orientation, which pages
+// then keep.
+TEST(JobOptions, ScalingAndOrientationChooseHowPagesMeetTheSheet) {
+  using inputs::Scaling;
+  struct Case {
+    const char* options;
+    Scaling scaling;
+    const char* orientation;  // the settings' word; null: none chosen and pages turn to the sheet
+    bool warned;
+  };
+  const Case cases[] = {
+      {"", Scaling::Shrink, nullptr, false},
+      {"print-scaling=auto", Scaling::Shrink, nullptr, false},
+      {"print-scaling=auto-fit", Scaling::Shrink, nullptr, false},
+      {"print-scaling=fit", Scaling::Fit, nullptr, false},
+      {"print-scaling=fill", Scaling::Fill, nullptr, false},
+      {"print-scaling=none", Scaling::None, nullptr, false},
+      {"fit-to-page", Scaling::Fit, nullptr, false},
+      {"fit-to-page=false", Scaling::None, nullptr, false},
+      {"print-scaling=none fit-to-page=true", Scaling::None, nullptr, false},
+      {"orientation-requested=3", Scaling::Shrink, "portrait", false},
+      {"orientation-requested=4", Scaling::Shrink, "landscape", false},
+      {"orientation-requested=5", Scaling::Shrink, "landscape", true},
+      {"orientation-requested=reverse-portrait", Scaling::Shrink, "portrait", true},
+      {"orientation-requested=7", Scaling::Shrink, nullptr, false},
+      {"landscape", Scaling::Shrink, "landscape", false},
+      {"nolandscape", Scaling::Shrink, nullptr, false},
+      {"landscape orientation-requested=3", Scaling::Shrink, "portrait", false},
+  };
+  for (const Case& c : cases) {
+    const JobChoices job = ReadJobOptions(c.options, {}, 1);
+    EXPECT_EQ(job.fitting.scaling, c.scaling) << c.options;
+    EXPECT_EQ(job.fitting.turn, c.orientation == nullptr) << c.options;
+    EXPECT_EQ(Has(job.settings, {"--orientation"}), c.orientation != nullptr) << c.options;
+    if (c.orientation) EXPECT_TRUE(Has(job.settings, {"--orientation", c.orientation})) << c.options;
+    EXPECT_EQ(job.warnings.size(), c.warned ? 1u : 0u) << c.options;
   }
 }
 

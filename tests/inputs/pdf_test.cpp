@@ -77,7 +77,7 @@ TEST_F(PdfTest, PageIsCentredAtTrueSizeAndHalftoned) {
   ASSERT_EQ(pdf->Pages(), 1);
   // 100 dpi: the page is 100 x 100 pixels, centred on a printable area of 80 x 76: 10 of it lie
   // left of the area and 12 above it.
-  const auto command = pdf->PageCommand(0, {100, 100, {80, 76}, false});
+  const auto command = pdf->PageCommand(0, {100, 100, {80, 76}, {Scaling::None}});
   ASSERT_NE(command, nullptr);
   PageBands whole({80, 76}, 76), banded({80, 76}, 10);
   ASSERT_TRUE(whole.Replay(*command));
@@ -143,9 +143,9 @@ TEST_F(PdfTest, PagesTurnAndScaleToMeetTheSheet) {
       {"a portrait page turns counter-clockwise onto a landscape sheet: its top half on the left",
        {"0 g 0 72 72 72 re f\n", "[0 0 72 144]"}, {100, 100, {200, 100}}, {0, 0, 99, 100}, {101, 0, 200, 100}},
       {"kept as it is, it is scaled to the sheet's width and centred",
-       {kLeftBlack, "[0 0 144 72]"}, {100, 100, {100, 200}, true, false}, {0, 77, 49, 123}, {0, 0, 100, 73}},
+       {kLeftBlack, "[0 0 144 72]"}, {100, 100, {100, 200}, {Scaling::Shrink, false}}, {0, 77, 49, 123}, {0, 0, 100, 73}},
       {"neither fitted nor turned, it is centred at its true size and cut",
-       {kLeftBlack, "[0 0 144 72]"}, {100, 100, {100, 200}, false, false}, {0, 51, 49, 149}, {51, 51, 100, 149}},
+       {kLeftBlack, "[0 0 144 72]"}, {100, 100, {100, 200}, {Scaling::None, false}}, {0, 51, 49, 149}, {51, 51, 100, 149}},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -207,7 +207,7 @@ TEST_F(PdfTest, APageErrorIsOneLineInWords) {
   ASSERT_NE(doc, nullptr) << error;
   PageBands page({100, 100}, 100);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(page.Replay(*doc->PageCommand(0, {100, 100, {100, 100}, false})));
+  EXPECT_FALSE(page.Replay(*doc->PageCommand(0, {100, 100, {100, 100}, {Scaling::None}})));
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("page 1 cannot be rendered"), std::string::npos) << said;
   for (const char* dump : {"stack", "--nostringval--", "%interp_exit", "allocation mode"})

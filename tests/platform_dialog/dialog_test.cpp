@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
+
+#include "platform/dialog/front_end.h"
 
 namespace marvo::dialog {
 namespace {
@@ -124,6 +127,9 @@ TEST_F(DialogModel, UpDownStepsTheNumberTheEditShowsWithinItsRange) {
   dialog.SetText(kEdit, u"x");
   dialog.UserSpin(kArrows, -1);  // no number: from the arrows' own position
   EXPECT_EQ(dialog.Text(kEdit), u"998");
+  dialog.Enable(kEdit, false);  // nor through its arrows can a disabled edit change
+  EXPECT_FALSE(dialog.UserSpin(kArrows, -1));
+  EXPECT_EQ(dialog.Text(kEdit), u"998");
 }
 
 TEST_F(DialogModel, NumbersAreWholeDecimalsWithBlanksAround) {
@@ -154,6 +160,41 @@ TEST_F(DialogModel, RemovingAnEntryKeepsTheSelectionOnTheSameEntry) {
   dialog.RemoveItem(kCombo, 1);
   EXPECT_EQ(dialog.Selection(kCombo), -1);
   EXPECT_EQ(dialog.FindItem(kCombo, u"b"), 0);
+}
+
+// A program that does not choose reads as its desktop's language does; its choice then holds
+// whatever the desktop's language.
+TEST(ProcessLayout, FollowsTheDesktopLanguageUntilTheProgramChooses) {
+  const struct {
+    const char* locale;
+    std::optional<uint32_t> chosen;
+    bool rightToLeft;
+  } cases[] = {
+      {"ar_EG.UTF-8", std::nullopt, true}, {"de_DE.UTF-8", std::nullopt, false}, {"C", std::nullopt, false},
+      {"ar_EG.UTF-8", 0, false},           {"de_DE.UTF-8", LAYOUT_RTL, true},
+  };
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
+    if (c.chosen) SetProcessDefaultLayout(*c.chosen);
+    EXPECT_EQ(RightToLeft(), c.rightToLeft) << c.locale;
+  }
+  unsetenv("LC_ALL");
+  SetProcessDefaultLayout(0);
+}
+
+TEST(DialogLayoutCheck, FindsControlsOverOthersAndControlsAcrossAFramesEdge) {
+  static constexpr ControlSpec kPlaced[] = {
+      {kNoId, ControlKind::Group, 0, 0, 100, 40, u"FRAME"},
+      {1, ControlKind::ComboBox, 5, 10, 50, 12, {}},     // inside the frame
+      {2, ControlKind::PushButton, 55, 10, 30, 14, {}},  // touches the combo box only
+      {3, ControlKind::PushButton, 80, 20, 30, 14, {}},  // across the frame's edge and over button 2
+      {4, ControlKind::Static, 5, 10, 50, 12, {}, kHidden},  // takes turns with the combo box
+  };
+  static constexpr DialogLayout kPlacedLayout{710, 120, 60, {}, kPlaced};
+  const std::vector<std::string> expected = {"group without a number at 0,0 and push button 3 at 80,20",
+                                             "push button 2 at 55,10 and push button 3 at 80,20"};
+  EXPECT_EQ(OverlappingControls(kPlacedLayout), expected);
+  EXPECT_TRUE(OverlappingControls(kLayout).empty());
 }
 
 TEST(DialogUnits, ConvertAsThePlatformRoundsThem) {

@@ -128,5 +128,61 @@ TEST(ScriptedFrontEnd, BadLinesStopTheScriptWithTheirNumberAndCancel) {
   }
 }
 
+// A person cannot act on a disabled control of any kind, and neither can a script: the line is
+// refused with what stopped it, and the control and the dialog's logic hear nothing.
+TEST(ScriptedFrontEnd, RefusesEveryActionOnADisabledControl) {
+  static constexpr ControlSpec kDisabledControls[] = {
+      {20, ControlKind::Edit, 5, 5, 40, 12, {}, kDisabled},
+      {21, ControlKind::EditableComboBox, 5, 20, 60, 12, {}, kDisabled},
+      {22, ControlKind::ComboBox, 5, 35, 60, 12, {}, kDisabled},
+      {23, ControlKind::ListBox, 5, 50, 60, 30, {}, kDisabled},
+      {24, ControlKind::CheckBox, 70, 5, 60, 10, {}, kDisabled},
+      {25, ControlKind::RadioButton, 70, 20, 60, 10, {}, kGroupStart | kDisabled},
+      {26, ControlKind::PushButton, 70, 35, 40, 14, {}, kDisabled},
+      {27, ControlKind::ScrollBar, 70, 55, 60, 10, {}, kDisabled},
+  };
+  static constexpr DialogLayout kDisabledDialog{604, 140, 90, {}, kDisabledControls};
+  class Listener : public DialogLogic {
+   public:
+    explicit Listener(int* heard) : heard_(heard) {}
+    void OnInit(Dialog& d) override {
+      for (int id : {21, 22, 23}) d.AddItem(id, u"entry");
+    }
+    void OnNotify(Dialog&, const Notification&) override { ++*heard_; }
+
+   private:
+    int* heard_;
+  };
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"set 20 typed", "line 1: edit 20 is disabled"},
+      {"set 21 typed", "line 1: editable combo box 21 is disabled"},
+      {"select 21 0", "line 1: editable combo box 21 is disabled"},
+      {"select 22 0", "line 1: combo box 22 is disabled"},
+      {"select 23 0", "line 1: list box 23 is disabled"},
+      {"check 24 1", "line 1: check box 24 is disabled"},
+      {"check 25 1", "line 1: radio button 25 is disabled"},
+      {"click 26", "line 1: push button 26 is disabled"},
+      {"set 27 50", "line 1: scroll bar 27 is disabled"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(std::string(c.line) + "\n");
+    std::ostringstream out;
+    ScriptedFrontEnd front(in, out);
+    int heard = 0;
+    Dialog dialog(kDisabledDialog, std::make_unique<Listener>(&heard));
+    dialog.Start();
+    front.RunModal(dialog, nullptr);
+    EXPECT_EQ(front.Error(), c.error) << c.line;
+    EXPECT_EQ(heard, 0) << c.line;
+    EXPECT_EQ(dialog.Text(20), u"") << c.line;
+    EXPECT_EQ(dialog.Text(21), u"") << c.line;
+    for (int id : {21, 22, 23}) EXPECT_EQ(dialog.Selection(id), -1) << c.line;
+    for (int id : {24, 25, 27}) EXPECT_EQ(dialog.Get(id).value, 0) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace marvo::dialog

@@ -1,6 +1,7 @@
 // Document pages as marvo print prints them, seen in the decoded job: pages larger than the
 // printable area shrink to fit it, landscape pages turn onto portrait paper, and --no-fit and
-// --orientation keep the pages as they are; PostScript and EPS print as the same content in PDF.
+// --orientation keep the pages as they are, images alike; PostScript and EPS print as the same
+// content in PDF.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -132,6 +133,44 @@ TEST_F(DocumentPagesTest, LandscapePagesTurnUnlessTheOrientationIsChosen) {
     ASSERT_EQ(pages.size(), 1u) << c.what;
     EXPECT_DOUBLE_EQ(pages[0].BlackShare(c.left, c.top, c.right, c.bottom), 1.0) << c.what;
     EXPECT_DOUBLE_EQ(pages[0].BlackShare(c.left, c.bottom + 100, c.right, c.bottom + 400), 0.0) << c.what;
+  }
+}
+
+// Images follow the same rule as PDF pages: a landscape image (its left half black) turns onto the
+// portrait sheet, every image is centred, one larger than the printable area shrinks to fit.
+TEST_F(DocumentPagesTest, ImagesTurnAndAreCentredLikePages) {
+  const auto leftHalfBlack = [](int width, int height) {
+    Bitmap image{width, height, std::vector<uint8_t>(static_cast<size_t>((width + 7) / 8) * height)};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width / 2; ++x) image.bits[y * ((width + 7) / 8) + x / 8] |= 0x80 >> (x % 8);
+    return image;
+  };
+  WritePbm(Path("small.pbm"), leftHalfBlack(1200, 600));
+  WritePbm(Path("large.pbm"), leftHalfBlack(9000, 3000));
+  struct Case {
+    const char* what;
+    std::string image;
+    std::vector<std::string> options;
+    struct {
+      int left, top, right, bottom;
+    } black, white;
+  };
+  const Case cases[] = {
+      // Turned clockwise, 600 x 1200 from (2148, 2632): its left half on top.
+      {"turned", "small.pbm", {}, {2150, 2640, 2740, 3225}, {2150, 3240, 2740, 3825}},
+      {"turned at its true size", "small.pbm", {"--no-fit"}, {2150, 2640, 2740, 3225}, {2150, 3240, 2740, 3825}},
+      // Kept landscape, 1200 x 600 from (1848, 2932).
+      {"asked for portrait", "small.pbm", {"--orientation", "portrait"}, {1850, 2940, 2440, 3525}, {2455, 2940, 3040, 3525}},
+      // Turned and shrunk to the printable height (0.718): 2155 wide from x = 1370.
+      {"larger than the sheet", "large.pbm", {}, {1375, 5, 3520, 3220}, {1375, 3245, 3520, 6460}},
+  };
+  for (const Case& c : cases) {
+    const auto pages = PrintOnLetter(Path(c.image), c.options);
+    ASSERT_EQ(pages.size(), 1u) << c.what;
+    const Bitmap& page = pages[0];
+    EXPECT_DOUBLE_EQ(page.BlackShare(c.black.left, c.black.top, c.black.right, c.black.bottom), 1.0) << c.what;
+    EXPECT_DOUBLE_EQ(page.BlackShare(c.white.left, c.white.top, c.white.right, c.white.bottom), 0.0) << c.what;
+    EXPECT_DOUBLE_EQ(page.BlackShare(0, 0, c.black.left - 5, c.black.bottom), 0.0) << c.what;  // left of it
   }
 }
 

@@ -71,7 +71,7 @@ TEST_F(PrintTest, PbmOfThePrintableSizeComesBackBitForBit) {
   ASSERT_EQ(RunProgram("marvo", {"decode", Path("probe.prn").string(), "--pages", Path("probe").string()}).exitCode, 0);
   const Bitmap probe = ReadPbm(Path("probe") / "page-001.pbm");
   ASSERT_GT(probe.width, 4000);
-  EXPECT_EQ(probe.bits[0] & 0x80, 0x80);  // the dot sits at the printable area's corner
+  EXPECT_TRUE(probe.Black((probe.width - 1) / 2, (probe.height - 1) / 2));  // the dot is centred
 
   Bitmap page{probe.width, probe.height, std::vector<uint8_t>(probe.bits.size())};
   std::mt19937 random(7);

@@ -27,6 +27,7 @@
 #include "relay/protocol.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
+#include "support/wait_until.h"
 
 namespace marvo::test {
 namespace {
@@ -48,17 +49,16 @@ class StatusMonitorProcess : public RootTest {
     relay_ = std::make_unique<ChildProcess>(std::vector<std::string>{Path("bin/MarvoRelay").string()});
     const auto pipe = platform::PipeSocketPath(platform::SessionPipeName(relay::kPipeBaseName, 7));
     ASSERT_TRUE(pipe);
-    for (int i = 0; i < 500 && !fs::exists(*pipe); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(*pipe); })) << "the relay did not open its pipe";
     ASSERT_TRUE(registration::EnsureDefaultPrinter());
   }
   void TearDown() override {
     // Whatever still runs of the status monitor is closed as the desktop would close it.
-    for (int i = 0; i < 500; ++i) {
+    WaitUntil([] {
       const HWND window = FindWindowA(kStatusMonitorClass, kStatusMonitorTitle);
-      if (!window) break;
-      PostMessageW(window, WM_CLOSE, 0, 0);
-      std::this_thread::sleep_for(20ms);
-    }
+      if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+      return !window;
+    });
     close(script_);
     relay_.reset();
     unsetenv("MARVO_RUNTIME_DIR");
@@ -107,14 +107,13 @@ class StatusMonitorProcess : public RootTest {
     return lines;
   }
   // Waits until a line shows the window with this status text.
-  bool WaitForWindow(const std::string& status, std::chrono::seconds timeout = 60s) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      for (const json& line : Lines())
-        if (line.value("window", "") == "shown" && line.value("status", "").rfind(status, 0) == 0) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+  bool WaitForWindow(const std::string& status) const {
+    return WaitUntil([&] {
+      const auto lines = Lines();
+      return std::any_of(lines.begin(), lines.end(), [&](const json& line) {
+        return line.value("window", "") == "shown" && line.value("status", "").rfind(status, 0) == 0;
+      });
+    });
   }
   std::string Output() const { return FileText(Path("sm.out")) + FileText(Path("sm.err")); }
 
@@ -125,13 +124,8 @@ class StatusMonitorProcess : public RootTest {
     for (pid_t pid; in >> pid;) pids.push_back(pid);
     return pids;
   }
-  static bool Ends(pid_t pid, std::chrono::seconds timeout = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (platform::ProcessStartTime(pid)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
+  static bool Ends(pid_t pid) {
+    return WaitUntil([pid] { return !platform::ProcessStartTime(pid); });
   }
 
   // A page image of 64 x 48 whose top `bands` eighths are black, so each page prints its own amount
@@ -173,10 +167,10 @@ TEST_F(StatusMonitorProcess, ManualDuplexShowsTheTurnOverAndContinueFinishesTheJ
   EXPECT_EQ(sim_->Log().find("page-printed page=3"), std::string::npos) << sim_->Log();
 
   Say("click 201");
-  ASSERT_EQ(printed.wait_for(60s), std::future_status::ready);
+  ASSERT_EQ(printed.wait_for(kPatience), std::future_status::ready);
   const auto result = printed.get();
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  ASSERT_TRUE(sim_->WaitForLog("job-end pages=4")) << sim_->Log();
+  ASSERT_TRUE(sim_->WaitForLog("job-end pages=4", kPatience)) << sim_->Log();
   ASSERT_FALSE(Started().empty());
   EXPECT_TRUE(Ends(Started().front())) << "Continue closes the program the monitor started";
 
@@ -203,19 +197,18 @@ TEST_F(StatusMonitorProcess, APaperOutShowsTheWindowAndClearingItClosesTheProgra
 
   sim_->Signal(SIGUSR1);  // the paper is loaded
   EXPECT_TRUE(Ends(monitor)) << Output();
-  ASSERT_EQ(printed.wait_for(60s), std::future_status::ready);
+  ASSERT_EQ(printed.wait_for(kPatience), std::future_status::ready);
   EXPECT_EQ(printed.get().exitCode, 0);
-  EXPECT_TRUE(sim_->WaitForLog("job-end pages=3")) << sim_->Log();
+  EXPECT_TRUE(sim_->WaitForLog("job-end pages=3", kPatience)) << sim_->Log();
 }
 
 TEST_F(StatusMonitorProcess, PrintInfoPagePrintsAPageTheSimulatorDecodes) {
   StartPrinter();
   ChildProcess monitor({Path("bin/Marvosm").string()});
-  ASSERT_TRUE(WaitForWindow("Ready", 30s)) << Output();
+  ASSERT_TRUE(WaitForWindow("Ready")) << Output();
 
   Say("click 210");
-  ASSERT_TRUE(sim_->WaitForLog("job-end pages=1")) << sim_->Log() << Output();
-  ASSERT_TRUE(WaitForFileText(Path("sim/printer.log"), "job-end pages=1", 60s));
+  ASSERT_TRUE(sim_->WaitForLog("job-end pages=1", kPatience)) << sim_->Log() << Output();
   // An empty page as a document of its own first, then the information page.
   const auto jobEnds = [this] {
     const std::string log = sim_->Log();
@@ -223,7 +216,7 @@ TEST_F(StatusMonitorProcess, PrintInfoPagePrintsAPageTheSimulatorDecodes) {
     for (size_t at = log.find("job-end"); at != std::string::npos; at = log.find("job-end", at + 1)) ++count;
     return count;
   };
-  for (int i = 0; i < 600 && jobEnds() < 2; ++i) std::this_thread::sleep_for(100ms);
+  WaitUntil([&] { return jobEnds() >= 2; });
   ASSERT_EQ(jobEnds(), 2u) << sim_->Log();
   EXPECT_EQ(sim_->Log().find("stream-error"), std::string::npos) << sim_->Log();
   EXPECT_EQ(BlackPixels(sim_->Pages() / "page-001.pbm"), 0u);
@@ -237,18 +230,17 @@ TEST_F(StatusMonitorProcess, PrintInfoPagePrintsAPageTheSimulatorDecodes) {
 TEST_F(StatusMonitorProcess, ASecondCopyEndsAtOnceRaisingTheFirstAndWithoutAPrinterTheUserIsTold) {
   StartPrinter();
   ChildProcess first({Path("bin/Marvosm").string()});
-  ASSERT_TRUE(WaitForWindow("Ready", 30s)) << Output();
+  ASSERT_TRUE(WaitForWindow("Ready")) << Output();
   Say("click 1008");
   const auto minimised = [this] {
     const auto lines = Lines();
     return !lines.empty() && lines.back().value("window", "") == "minimised";
   };
-  for (int i = 0; i < 500 && !minimised(); ++i) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(minimised()) << Output();
+  ASSERT_TRUE(WaitUntil(minimised)) << Output();
   const auto second = RunProgram("Marvosm", {"--script", "-"});
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.out, "");
-  for (int i = 0; i < 500 && minimised(); ++i) std::this_thread::sleep_for(20ms);
+  WaitUntil([&] { return !minimised(); });
   EXPECT_EQ(Lines().back().value("window", ""), "shown") << "the running copy brings its window forward";
   Say("click 208");
   EXPECT_TRUE(Ends(Started().back()));

@@ -332,5 +332,21 @@ TEST_F(PaperPage, OnlyAnAdministratorKeepsCustomPapers) {
   });
 }
 
+// F1 on any control of the custom paper dialog opens its own topic.
+TEST_F(PaperPage, HelpInTheCustomPaperDialogOpensItsTopic) {
+  const test::HelpBrowser browser(root_.Path() / "bin", {503, 260});
+  InCustomDialog([](Dialog& d) {
+    d.UserHelp(kCustomName);
+    d.UserHelp(kCustomWidth);
+  });
+  // Not the device page's topic that shares the name box's number.
+  const std::string lines = browser.Opened(2);
+  const std::string topic = "/Marvoui-help/503.html\n";
+  const size_t first = lines.find(topic);
+  ASSERT_NE(first, std::string::npos) << lines;
+  EXPECT_NE(lines.find(topic, first + topic.size()), std::string::npos) << lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+}
+
 }  // namespace
 }  // namespace marvo::ui

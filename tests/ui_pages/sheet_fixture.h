@@ -4,8 +4,18 @@
 // driving front end), and reads the record, the dialogs and the message boxes.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "common/install_layout.h"
 
 #include "common/sheet_context.h"
 #include "common/test_printer.h"
@@ -21,6 +31,39 @@ inline PrintSettings RecordOf(const std::vector<uint8_t>& bytes) {
   std::memcpy(&record, bytes.data(), std::min(bytes.size(), kRecordSize));
   return record;
 }
+
+// A help folder with pages of the given context numbers and an index, and a browser (xdg-open,
+// first on the PATH) that notes the address of each page it is asked to open. The settings library
+// looks for xdg-open once per process: one such test a process, as ctest runs them.
+class HelpBrowser {
+ public:
+  HelpBrowser(const std::filesystem::path& bin, std::initializer_list<int> pages) : noted_(bin / "opened") {
+    namespace fs = std::filesystem;
+    const fs::path help = install::InstalledFiles(install::Deliverable::MarvouiHelp).front();
+    fs::create_directories(help);
+    std::ofstream(help / "index.html") << "index";
+    for (int page : pages) std::ofstream(help / (std::to_string(page) + ".html")) << page;
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> " << noted_ << "\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    setenv("PATH", (bin.string() + ":" + getenv("PATH")).c_str(), 1);
+  }
+  // The addresses opened, one a line, once `count` have come (the browser starts apart from the
+  // test), or what came within 5 seconds.
+  std::string Opened(size_t count) const {
+    std::string lines;
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(noted_);
+      lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return lines;
+  }
+
+ private:
+  std::filesystem::path noted_;
+};
 
 class SheetTest : public PrinterTest {
  protected:

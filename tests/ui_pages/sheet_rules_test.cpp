@@ -1,12 +1,6 @@
 // The rules every page follows: the conflicts checked at each moment and their messages, help by
 // context number, and the library refusing to add pages it cannot serve.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
-#include <chrono>
-#include <fstream>
-#include <thread>
 
 #include "base/last_error.h"
 #include "common/install_layout.h"
@@ -91,36 +85,21 @@ TEST_F(SheetRules, LayoutConflictsUseTheResourceLibrarysMessagesOthersTheTextTab
 }
 
 TEST_F(SheetRules, HelpOpensThePageOfTheContextNumberInTheBrowser) {
-  // A help folder with a page for the Basic page's named settings, and a browser that notes what it opens.
-  const fs::path help = install::InstalledFiles(install::Deliverable::MarvouiHelp).front();
-  fs::create_directories(help);
-  std::ofstream(help / "index.html") << "index";
-  std::ofstream(help / "2001.html") << "named settings";
-  const fs::path bin = root_.Path() / "bin";
-  const fs::path opened = root_.Path() / "opened";
-  fs::create_directories(bin);
-  std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> " << opened << "\n";
-  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  setenv("PATH", (bin.string() + ":" + getenv("PATH")).c_str(), 1);
-
+  const test::HelpBrowser browser(root_.Path() / "bin", {2001});
   Show([](dialog::PropertySheet& sheet) {
     sheet.ActiveDialog().UserHelp(521);  // the named-settings combo box: 2001
     sheet.ActiveDialog().UserHelp(110);  // no page of its own: the index
     sheet.Help();                        // the page: 500, no page either
     sheet.Cancel();
   });
-  std::string lines;
-  for (int i = 0; i < 100 && std::count(lines.begin(), lines.end(), '\n') < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(opened);
-    lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string lines = browser.Opened(3);
   EXPECT_NE(lines.find("/Marvoui-help/2001.html\n"), std::string::npos) << lines;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
+  const fs::path help = install::InstalledFiles(install::Deliverable::MarvouiHelp).front();
   EXPECT_EQ(HelpPage(help, 500), help / "index.html");
 }
 
-TEST(HelpPages, EveryControlOfTheBasicPaperAndDevicePagesHasItsTopic) {
+TEST(HelpPages, EveryControlOfTheBasicPaperAndDevicePagesAndTheCustomPaperDialogHasItsTopic) {
   const fs::path help = *install::BuildTreeFile(install::Deliverable::MarvouiHelp);
   ASSERT_TRUE(fs::is_regular_file(help / "index.html"));
   const struct {
@@ -135,6 +114,7 @@ TEST(HelpPages, EveryControlOfTheBasicPaperAndDevicePagesHasItsTopic) {
       EXPECT_TRUE(fs::is_regular_file(help / (std::to_string(context) + ".html"))) << page.layout.id << ": " << c.id;
     }
   }
+  EXPECT_TRUE(fs::is_regular_file(help / "503.html")) << "the custom paper dialog";
 }
 
 TEST_F(SheetRules, NoPagesWithoutTheResourceLibrary) {

@@ -86,6 +86,7 @@ void Print(const char* title, const char* options, int copies, const char* file,
   if (!cups::ServiceReady(&why)) throw std::runtime_error(why);
   const cli::PrinterSession printer(cli::kDefaultPrinter);
   const cups::JobChoices job = cups::ReadJobOptions(options, QueueDefaults(), copies);
+  for (const std::string& warning : job.warnings) std::cerr << "WARNING: " << warning << '\n';
   const PrintSettings record = JobSettings(printer, job.settings);
   const auto documents = input.IsPdf() ? cli::OpenDocuments({input.PdfFile()}) : std::vector<cli::Document>{};
   auto dc = printer.OpenDevice(record, stream);
@@ -97,7 +98,7 @@ void Print(const char* title, const char* options, int copies, const char* file,
       int page = 0;
       const auto counted = [&](const cli::Document&, int, int) { PagePrinted(++page, record); };
       const auto wanted = [&](int number) { return job.pages.Wanted(number); };
-      if (!cli::PrintPages(*dc, documents, counted, wanted)) {
+      if (!cli::PrintPages(*dc, documents, counted, wanted, job.fitting)) {
         throw std::runtime_error("the document could not be printed: " + LastErrorText());
       }
     } else {

@@ -85,6 +85,18 @@ std::vector<std::string> Words(const PpdOption& option, const std::string& given
   return {c.option, typed};
 }
 
+// The value's entry in a table of (value, meaning); throws naming the option and the values it takes.
+template <typename T>
+const T& Lookup(const char* name, const std::string& value, const std::vector<std::pair<std::string, T>>& table) {
+  for (const auto& entry : table) {
+    if (entry.first == Lower(value)) return entry.second;
+  }
+  std::string allowed;
+  for (const auto& entry : table) allowed += (allowed.empty() ? "" : ", ") + entry.first;
+  throw std::runtime_error(std::string(name) + "=" + value + " is not offered by this printer (" + name + " takes " +
+                           allowed + ")");
+}
+
 // CUPS's standard options that ask for one of the printer's options, value by value.
 struct StandardOption {
   const char* name;
@@ -110,15 +122,53 @@ std::optional<std::string> StandardValue(const JobOptions& job, const PpdOption&
     if (standard.option != option.keyword) continue;
     const auto value = job.Get(standard.name);
     if (!value) return std::nullopt;
-    for (const auto& [given, choice] : standard.values) {
-      if (given == Lower(*value)) return choice;
-    }
-    std::string allowed;
-    for (const auto& entry : standard.values) allowed += (allowed.empty() ? "" : ", ") + entry.first;
-    throw std::runtime_error(std::string(standard.name) + "=" + *value + " is not offered by this printer (" +
-                             standard.name + " takes " + allowed + ")");
+    return Lookup(standard.name, *value, standard.values);
   }
   return std::nullopt;
+}
+
+// How the job's pages meet the sheet: print-scaling, else fit-to-page; the default scales down
+// only the pages that are larger than the printable area.
+inputs::Scaling JobScaling(const JobOptions& job) {
+  using inputs::Scaling;
+  if (const auto scaling = job.Get("print-scaling")) {
+    static const std::vector<std::pair<std::string, Scaling>> kScalings = {
+        {"auto", Scaling::Shrink}, {"auto-fit", Scaling::Shrink}, {"fit", Scaling::Fit},
+        {"fill", Scaling::Fill},   {"none", Scaling::None}};
+    return Lookup("print-scaling", *scaling, kScalings);
+  }
+  if (const auto fit = job.Get("fit-to-page")) {
+    static const std::vector<std::pair<std::string, Scaling>> kFits = {{"true", Scaling::Fit}, {"false", Scaling::None}};
+    return Lookup("fit-to-page", BooleanKeyword(*fit), kFits);
+  }
+  return Scaling::Shrink;
+}
+
+struct Orientation {
+  const char* word;      // the settings' orientation, empty for none chosen
+  const char* reversed;  // what the printer cannot do of the choice, if anything
+};
+
+// The orientation the job asks for: orientation-requested (IPP's enum, or its keyword), else landscape.
+Orientation JobOrientation(const JobOptions& job) {
+  if (const auto requested = job.Get("orientation-requested")) {
+    static const std::vector<std::pair<std::string, Orientation>> kOrientations = {
+        {"3", {"portrait", nullptr}},
+        {"4", {"landscape", nullptr}},
+        {"5", {"landscape", "reverse landscape"}},
+        {"6", {"portrait", "reverse portrait"}},
+        {"7", {"", nullptr}},
+        {"portrait", {"portrait", nullptr}},
+        {"landscape", {"landscape", nullptr}},
+        {"reverse-landscape", {"landscape", "reverse landscape"}},
+        {"reverse-portrait", {"portrait", "reverse portrait"}},
+        {"none", {"", nullptr}}};
+    return Lookup("orientation-requested", *requested, kOrientations);
+  }
+  if (const auto landscape = job.Get("landscape"); landscape && BooleanKeyword(*landscape) == "True") {
+    return {"landscape", nullptr};
+  }
+  return {"", nullptr};
 }
 
 // "1-3,7,10-": the ranges, each from its first to its last page (an open end runs to the last).
@@ -190,6 +240,17 @@ JobChoices ReadJobOptions(const std::string& options, const std::map<std::string
   }
   if (job.Get("outputorder") == "reverse") choices.settings.push_back("--reverse");
   if (const auto ranges = job.Get("page-ranges")) choices.pages = ParsePageRanges(*ranges);
+  choices.fitting.scaling = JobScaling(job);
+  const Orientation orientation = JobOrientation(job);
+  if (*orientation.word) {
+    // A chosen orientation is the sheet's, and the pages keep it.
+    choices.settings.insert(choices.settings.end(), {"--orientation", orientation.word});
+    choices.fitting.turn = false;
+  }
+  if (orientation.reversed) {
+    choices.warnings.push_back(std::string("the ") + orientation.reversed + " orientation prints as " +
+                               orientation.word + ": the printer turns sheets one way only");
+  }
   return choices;
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/inputs/page_fit.h"
+
 namespace marvo::cups {
 
 // The choices a PPD marks as its defaults: "*DefaultPageSize: A4" gives {"PageSize", "A4"}.
@@ -23,6 +25,8 @@ struct PageRanges {
 struct JobChoices {
   std::vector<std::string> settings;  // the marvo print options
   PageRanges pages;
+  inputs::PageFitting fitting;        // how a PDF document's pages meet the sheet
+  std::vector<std::string> warnings;  // what the job asked for that prints otherwise, for the job's log
 };
 
 // What a job asks for: `options` as CUPS passes them to a filter ("PageSize=A4 PagesPerSheet=4
@@ -30,7 +34,10 @@ struct JobChoices {
 // features carry out ask for them: "sides" the manual duplex, "number-up", "number-up-layout" and
 // "page-border" the pages per sheet, "outputorder=reverse" the reverse order, "Collate" (or
 // collated multiple-document-handling) collated copies; a printer option named in the job wins
-// over them. Other options are left to CUPS. Throws std::runtime_error naming the option when a
+// over them. "print-scaling" (or "fit-to-page") says how PDF pages are fitted to the sheet, and
+// "orientation-requested" (or "landscape") chooses the sheet's orientation, which pages then keep;
+// the reverse orientations print as the plain ones, with a warning, as the printer turns landscape
+// sheets one way only. Other options are left to CUPS (raster pages come already fitted). Throws std::runtime_error naming the option when a
 // value is not one of the printer's.
 JobChoices ReadJobOptions(const std::string& options, const std::map<std::string, std::string>& defaults, int copies);
 

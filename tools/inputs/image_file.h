@@ -28,6 +28,10 @@ Image DecodeNetpbm(std::span<const uint8_t> data, std::string* error);
 Image DecodePng(std::span<const uint8_t> data, std::string* error);
 Image DecodeJpeg(std::span<const uint8_t> data, std::string* error);
 
+// The image turned by `quarterTurns` clockwise quarter turns (a new bitmap of the same format).
+// Null, with the last error set, when memory runs out or the format is not one the decoders make.
+Image TurnImage(const gdi::Bitmap& image, int quarterTurns);
+
 // True when a bitmap of that size and format stays within the limits; `error` says otherwise.
 bool CheckImageSize(int64_t width, int64_t height, ULONG format, std::string* error);
 

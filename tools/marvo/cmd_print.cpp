@@ -85,7 +85,8 @@ int Run(const CLI::App& command, const Options& o) {
   };
   const auto wanted = [&selected](int page) { return selected.Contains(page); };
   // An orientation the user chose is kept for every page; otherwise pages turn to the sheet's.
-  const PageFitting fitting{!o.noFit, !Has(command, "--orientation")};
+  const inputs::PageFitting fitting{o.noFit ? inputs::Scaling::None : inputs::Scaling::Shrink,
+                                    !Has(command, "--orientation")};
   if (!PrintPages(*dc, documents, rendered, wanted, fitting) || Interrupted()) {
     const std::string why = LastErrorText();
     dc->AbortDoc();

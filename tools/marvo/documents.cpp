@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -33,6 +31,16 @@ void CheckReadable(const std::string& file) {
   const int error = errno;
   if (fd >= 0) ::close(fd);
   if (fd < 0 || S_ISDIR(info.st_mode)) throw std::runtime_error(file + ": " + std::strerror(error));
+}
+
+// An image's true size is one pixel a dot: it is fitted and turned as a page of that size.
+bool DrawImage(gdi::DeviceContext& dc, const inputs::Image& image, const inputs::PagePlacement& placement) {
+  const inputs::PageSize size{image->Width() * 72 / placement.dpiX, image->Height() * 72 / placement.dpiY};
+  const inputs::FittedPage fitted = inputs::FitPage(size, placement);
+  const inputs::Image turned = fitted.quarterTurns ? inputs::TurnImage(*image, fitted.quarterTurns) : image;
+  if (!turned) return false;
+  const POINTL& at = fitted.origin;
+  return dc.DrawImage(turned, {at.x, at.y, at.x + fitted.size.cx, at.y + fitted.size.cy});
 }
 
 }  // namespace
@@ -66,11 +74,11 @@ std::vector<Document> OpenDocuments(const std::vector<std::string>& files) {
 }
 
 bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
-                const PageWanted& wanted, const PageFitting& fitting) {
+                const PageWanted& wanted, const inputs::PageFitting& fitting) {
   const GDIINFO& caps = dc.Caps();
   const inputs::PagePlacement placement{static_cast<double>(caps.ulLogPixelsX), static_cast<double>(caps.ulLogPixelsY),
                                         {static_cast<LONG>(caps.ulHorzRes), static_cast<LONG>(caps.ulVertRes)},
-                                        fitting.fit, fitting.turn};
+                                        fitting};
   int printed = 0;
   int number = 0;
   SetLastError(ERROR_SUCCESS);  // a failure's reason is its own, not an earlier call's
@@ -83,11 +91,7 @@ bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, 
       if (pdf) {
         if (!dc.Record((*pdf)->PageCommand(i, placement))) return false;
       } else {
-        const auto& image = std::get<inputs::Image>(document.content);
-        const double scale = fitting.fit ? inputs::ScaleToFit(image->Width(), image->Height(), placement.printable) : 1;
-        const RECTL at{0, 0, std::max<LONG>(1, std::lround(image->Width() * scale)),
-                       std::max<LONG>(1, std::lround(image->Height() * scale))};
-        if (!dc.DrawImage(image, at)) return false;
+        if (!DrawImage(dc, std::get<inputs::Image>(document.content), placement)) return false;
       }
       if (!dc.EndPage()) return false;
       if (done) done(document, i + 1, document.Pages());

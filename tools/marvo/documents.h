@@ -34,18 +34,10 @@ using PageDone = std::function<void(const Document& document, int page, int page
 // Which pages to print, by their number counted through all the documents (from 1); empty: all.
 using PageWanted = std::function<bool(int page)>;
 
-// How pages meet the sheet: a PDF page larger than the printable area is scaled down to fit it and
-// centred, one that fits prints at its true size, centred; a PDF page whose orientation is not
-// the sheet's is turned a quarter. An image prints one pixel a dot from the printable area's
-// corner, scaled down to fit when larger.
-struct PageFitting {
-  bool fit = true;   // false: every page at its true size
-  bool turn = true;  // false: pages keep their orientation (the user chose the sheet's)
-};
-
-// Prints the documents' pages on the device context's open document. False (the last error set)
-// when a page fails, or when there was no page at all.
+// Prints the documents' pages on the device context's open document, each page placed on the
+// sheet as `fitting` asks (see page_fit.h): PDF pages at their size in points, images one pixel a
+// dot. False (the last error set) when a page fails, or when there was no page at all.
 bool PrintPages(gdi::DeviceContext& dc, const std::vector<Document>& documents, const PageDone& done,
-                const PageWanted& wanted = {}, const PageFitting& fitting = {});
+                const PageWanted& wanted = {}, const inputs::PageFitting& fitting = {});
 
 }  // namespace marvo::cli

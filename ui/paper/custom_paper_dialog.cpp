@@ -5,7 +5,9 @@
 #include "base/utf16.h"
 #include "ui/page_papers.h"
 #include "ui/paper/paper_controls.h"
+#include "ui/sheets/help.h"
 #include "ui/sheets/settings_page.h"
+#include "ui/sheets/ui_state.h"
 #include "ui/ui_text.h"
 
 namespace marvo::ui {
@@ -244,6 +246,11 @@ class CustomPaperDialog : public dialog::DialogLogic {
     if (entry < 0) entry = d.FindItem(kCustomName, d.Text(kCustomName));
     chosen_ = entry >= 0 ? std::optional(SlotOf(d, entry)) : std::nullopt;
     d.EndDialog(button);
+  }
+
+  // F1 anywhere in the dialog: its own topic, as a page's help button shows the page's.
+  void OnContextHelp(Dialog& d, int) override {
+    if (const auto* state = static_cast<const UiState*>(context_.uiState)) ShowHelp(state->help, static_cast<uint32_t>(d.Id()));
   }
 
   SheetContext& context_;
