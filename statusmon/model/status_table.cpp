@@ -16,6 +16,7 @@ using S = StatusValue;
 // The pictures of each row, in frame order.
 constexpr int kWarmUp[] = {360, 361, 362};
 constexpr int kReady[] = {414, 415};
+constexpr int kReadyStill[] = {414};
 constexpr int kPrinting[] = {364, 365, 366, 417};
 constexpr int kSleep[] = {356, 357, 358, 413};
 constexpr int kInternalError[] = {350};
@@ -49,6 +50,10 @@ constexpr Row kRows[] = {
     {S::kPrinterState, S::kReady, u"STATUS_N_STATUS_READY", u"RESUME_N_STATUS_READY", kReady},
     {S::kPrinterState, S::kPrinting, u"STATUS_N_STATUS_BUSY", u"RESUME_N_STATUS_BUSY", kPrinting},
     {S::kPrinterState, S::kSleep, u"STATUS_N_STATUS_SLEEP", u"RESUME_N_STATUS_SLEEP", kSleep},
+    // The state after a job was cancelled, which the program opened by a person also starts from
+    // (the language monitor reports a printer's cancel as 117): the printer has dropped the job and
+    // takes the next, so it reads as ready, still, until the first printer check tells more.
+    {S::kPrinterState, S::kStateJobCancel, u"STATUS_N_STATUS_READY", u"RESUME_N_STATUS_READY", kReadyStill},
     {S::kPrinterState, 136, u"STATUS_N_ERROR_READY", u"RESUME_N_ERROR_READY", kInternalError},
     {S::kPrinterState, 137, u"STATUS_N_ERROR_READY", u"RESUME_N_ERROR_READY", kInternalError},
     {S::kPrinterState, 138, u"STATUS_N_ERROR_READY", u"RESUME_N_ERROR_READY", kInternalError},

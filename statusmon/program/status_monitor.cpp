@@ -313,7 +313,12 @@ void StatusMonitor::CheckPrinter() {
     case PrinterAnswer::Idle:
       if (displayed_.code != S::kTimeOut) Post(S{S::kPrinterState, S::kReady}.Combined());
       break;
-    case PrinterAnswer::Nothing: break;
+    case PrinterAnswer::Nothing:
+      // A person opened the program while the printer has jobs: the language monitor reports only
+      // changes, so the printer's state is told here once, in place of the opening state.
+      if (!startedByMonitor_ && (displayed_.code == 0 || displayed_.Is(S::kPrinterState, S::kStateJobCancel)))
+        Post(S{S::kPrinterState, check.anyPrinting ? S::kPrinting : S::kReady}.Combined());
+      break;
   }
   if (!check.hasJobs && check.answer != PrinterAnswer::Offline) {
     window_.fields = IdleJobFields(exchange_);

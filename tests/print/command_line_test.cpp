@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "printer_sim/sim_process.h"
 #include "support/run_program.h"
 #include "support/temp_root.h"
 
@@ -83,6 +84,45 @@ TEST_F(CommandLineTest, NonsenseIsAUsageErrorPointingAtTheHelp) {
   const auto bare = RunProgram("marvo", {});
   EXPECT_EQ(bare.exitCode, 2);
   EXPECT_NE(bare.err.find("Subcommands:"), std::string::npos) << bare.err;
+}
+
+// What a person new to marvo meets on a fresh install, in the order they would try it: every
+// answer says what is there or what went wrong, in words about what they typed.
+TEST_F(CommandLineTest, ANewUserGetsAnswersThatSayWhatIsThere) {
+  namespace fs = std::filesystem;
+  const fs::path folder = root_.Path() / "work";
+  fs::create_directories(folder / "reports");
+  const std::string sample = MARVO_SAMPLE_PDF;
+  // The fresh install's printer is the simulator below the root: the test's own, stopped by its pid.
+  SimProcess sim(root_.Path() / "printer-sim");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string said;  // on standard error, or standard output for a command that lists
+  };
+  const Case cases[] = {
+      {{"printers"}, 0, "no printers yet; \"Olvane Marvo\" is added on the printer simulator when a command first uses it"},
+      {{"jobs"}, 0, "no jobs on \"Olvane Marvo\""},
+      {{"cancel", "1"}, 1, "there is no job 1 on \"Olvane Marvo\""},
+      {{"despool"}, 0, "no jobs wait on \"Olvane Marvo\""},
+      {{"help"}, 0, "Subcommands:"},
+      {{"help", "-v"}, 0, "Subcommands:"},
+      {{"print", "--paper", "Tabloid", sample, "-o", (folder / "x.prn").string()}, 2, "Run 'marvo print --help'"},
+      {{"print", sample, "-o", (folder / "reports").string()}, 1, "reports: is a folder, not a file"},
+      {{"print", sample, "-o", (folder / "none" / "x.prn").string()}, 1, "x.prn: the folder " + (folder / "none").string() + " does not exist"},
+      {{"print", (folder / "reports").string()}, 1, "reports: Is a directory"},
+      {{"print", "--pages", "7-9", sample, "-o", (folder / "x.prn").string()}, 1, "--pages 7-9 selects none of the job's 4 pages"},
+      {{"sleep-time", "15"}, 0, "job 1: printed"},
+      {{"jobs", "--printer", "Nobody"}, 1, "cannot open the printer \"Nobody\": there is no such printer"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunProgram("marvo", c.args);
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE((result.err + result.out).find(c.said), std::string::npos) << result.err << result.out;
+  }
+  EXPECT_TRUE(sim.WaitForLog("sleep-time minutes=15")) << sim.Log();
+  EXPECT_FALSE(fs::exists(folder / "x.prn")) << "a refused job left a file";
 }
 
 // The system's error numbers say nothing to most people: they show only with --verbose, which

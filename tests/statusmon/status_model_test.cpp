@@ -71,7 +71,6 @@ TEST_F(StatusModel, RowsOfTheTable) {
       // Combinations the table does not list show their codes.
       {0x00210021, u"e_printer_status = 0x0021", u"e_ValueCode = 0x21", {415}, 1},
       {0x00000002, u"e_printer_status = 0x0002", u"e_ValueCode = 0x00", {415}, 1},
-      {0x00860040, u"e_printer_status = 0x0040", u"e_ValueCode = 0x86", {415}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.message));
@@ -82,6 +81,37 @@ TEST_F(StatusModel, RowsOfTheTable) {
     EXPECT_EQ(Pictures(row), c.pictures);
     EXPECT_EQ(FrameCount(status), c.frames);
   }
+}
+
+// Every status the language monitor posts for what the printer (or the simulator) reports, and
+// those the program posts itself, shows words: none falls back to its codes.
+TEST_F(StatusModel, EveryStatusThePrinterCanSendHasWords) {
+  const uint32_t messages[] = {
+      0x00820040, 0x00830040, 0x00840040, 0x00850040,  // warm-up, ready, printing, sleep
+      0x00860040,                                      // the opening state of a program a person starts
+      0x00890040, 0x008A0040,                          // the error state bytes, alone
+      0x008B0040,                                      // paused in the spooler
+      0x00800005, 0x00800006, 0x00810006, 0x00820007,  // cover, cartridge, cartridge life
+      0x00800020, 0x00810021, 0x00820021, 0x00830021,  // paper out, the three jams
+      0x00800023, 0x00810001,                          // paper mismatch, an engine error
+      0x00000030, 0x00810070, 0x00000075, 0x0000007D,  // time-out, busy, cancelled, turn-over
+      0x0000007E, 0x0000007F,                          // offline, bidirectional off
+  };
+  for (const uint32_t message : messages) {
+    SCOPED_TRACE(message);
+    const StatusValue status = StatusValue::FromMessage(message);
+    ASSERT_TRUE(IsDisplayable(status.code));
+    const DisplayRow row = RowOf(status);
+    EXPECT_FALSE(row.keepTexts);
+    EXPECT_FALSE(row.statusText.empty());
+    EXPECT_FALSE(row.adviceText.empty());
+    EXPECT_EQ(row.statusText.find(u"e_printer_status"), std::u16string::npos) << Utf16ToUtf8(row.statusText);
+    EXPECT_EQ(row.adviceText.find(u"e_ValueCode"), std::u16string::npos) << Utf16ToUtf8(row.adviceText);
+    EXPECT_FALSE(row.pictures.empty());
+  }
+  const DisplayRow opening = RowOf(StatusValue::FromMessage(0x00860040));
+  EXPECT_EQ(opening.statusText, u"Ready");
+  EXPECT_EQ(Pictures(opening), std::vector<int>{414});
 }
 
 TEST_F(StatusModel, AnEngineErrorOutsideItsNumbersKeepsTheTextsShown) {

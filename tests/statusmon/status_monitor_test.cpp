@@ -1,5 +1,6 @@
 // The status monitor's logic, driven message by message and tick by tick.
 #include "monitor_fixture.h"
+#include "platform/spooler/job_store.h"
 
 namespace marvo::statusmon::test {
 namespace {
@@ -61,6 +62,27 @@ TEST_F(StatusMonitorProgram, StartedByTheUserItFollowsTheDriversPrinterAndShowsR
   Pump();
   EXPECT_FALSE(host_.quit);
   EXPECT_EQ(SpoolerStatus(), 0u);
+}
+
+// Opened by a person while the printer has jobs, the program tells the printer's state at once: the
+// language monitor reports only changes, so none may come before the job's next page.
+TEST_F(StatusMonitorProgram, StartedByTheUserWhileAJobPrintsItShowsPrinting) {
+  const uint32_t waiting = QueueJob(u"Waiting");
+  Start(false);
+  EXPECT_EQ(Shown().statusText, u"Ready") << "a job waits, none prints";
+
+  spooler::WithJobs(true, [&](sqlite::Database& db) {
+    spooler::SetJobStatus(db, waiting, JOB_STATUS_PRINTING);
+    return 0u;
+  });
+  monitor_.reset();
+  Start(false);
+  EXPECT_EQ(Shown().statusText, u"Printing");
+  EXPECT_EQ(Shown().adviceText, u"Printing");
+
+  Status(0x00800020);
+  Tick(timer::kPrinterCheck);
+  EXPECT_EQ(Shown().statusText, u"Out Of Paper") << "the printer's own reports are not overridden";
 }
 
 TEST_F(StatusMonitorProgram, WithoutAPrinterOfTheDriverTheUserIsToldThereIsNone) {

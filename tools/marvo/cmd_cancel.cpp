@@ -23,17 +23,12 @@ int Run(const Options& o) {
   const std::string word = std::to_string(o.job);
   const std::string& name = o.printer;
   // A print administrator may cancel anyone's job, and asks for the right to.
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  if (platform::IsPrintAdministrator(platform::CallerIdentity())) defaults.DesiredAccess = PRINTER_ALL_ACCESS;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(Utf8ToUtf16(name).c_str(), &printer, &defaults)) {
-    return Fail("cannot open the printer \"" + name + "\": " + LastErrorText());
-  }
-  const auto job = spooler::GetJob(printer, o.job);
-  const bool cancelled = job && SetJobW(printer, o.job, 0, nullptr, JOB_CONTROL_CANCEL);
+  const bool administrator = platform::IsPrintAdministrator(platform::CallerIdentity());
+  const PrinterHandle printer = OpenCommandPrinter(name, administrator ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE);
+  const auto job = spooler::GetJob(printer.get(), o.job);
+  const bool cancelled = job && SetJobW(printer.get(), o.job, 0, nullptr, JOB_CONTROL_CANCEL);
   const uint32_t error = GetLastError();
   const std::string why = LastErrorText();
-  ClosePrinter(printer);
   if (!job) return Fail("there is no job " + word + " on \"" + name + "\" (see marvo jobs)");
   if (!cancelled) {
     if (error == ERROR_ACCESS_DENIED) {

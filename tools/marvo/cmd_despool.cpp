@@ -15,8 +15,13 @@
 namespace marvo::cli {
 
 int SendToPrinter(const std::string& printer, std::optional<uint32_t> jobId) {
+  AddDefaultPrinterIfMissing(printer);
   const std::u16string name = Utf8ToUtf16(printer);
-  const auto show = [](const despooler::Progress& p) { std::cerr << "marvo: " << despooler::ProgressText(p) << '\n'; };
+  bool reported = false;
+  const auto show = [&reported](const despooler::Progress& p) {
+    reported = true;
+    std::cerr << "marvo: " << despooler::ProgressText(p) << '\n';
+  };
   std::string why;
   const auto outcome = jobId ? despooler::DespoolJob(name, *jobId, show, &why) : despooler::DespoolQueue(name, show, &why);
   const std::string job = jobId ? "job " + std::to_string(*jobId) : "the queue";
@@ -24,6 +29,10 @@ int SendToPrinter(const std::string& printer, std::optional<uint32_t> jobId) {
     case despooler::Outcome::Cancelled: return Fail(why.empty() ? job + " was cancelled" : why);
     case despooler::Outcome::Failed: return Fail(why);
     case despooler::Outcome::Printed: break;
+  }
+  if (!reported) {
+    std::cerr << "marvo: no jobs wait on \"" << printer << "\"\n";
+    return 0;
   }
   // The printer of a fresh install is the simulator: say where its pages are.
   const auto place = despooler::DefaultSimPrinter();

@@ -98,28 +98,20 @@ struct Options {
 
 int Run(const Options& o) {
   const std::string& name = o.printer;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(Utf8ToUtf16(name).c_str(), &printer, nullptr)) {
-    return Fail("cannot open the printer \"" + name + "\": " + LastErrorText());
-  }
-  const auto jobs = spooler::EnumJobs(printer);
-  const std::string why = jobs ? "" : LastErrorText();
-  if (!jobs) {
-    ClosePrinter(printer);
-    return Fail("cannot read the queue of \"" + name + "\": " + why);
-  }
+  const PrinterHandle printer = OpenCommandPrinter(name);
+  const auto jobs = spooler::EnumJobs(printer.get());
+  if (!jobs) return Fail("cannot read the queue of \"" + name + "\": " + LastErrorText());
   // A job whose writer ended without finishing it (killed) will never be finished: it leaves the
   // queue as it is seen, when the caller may cancel it.
   std::vector<spooler::JobInfo> listed;
   for (const spooler::JobInfo& job : *jobs) {
-    if (spooler::SpoolWriterGone(job) && SetJobW(printer, job.id, 0, nullptr, JOB_CONTROL_CANCEL)) {
+    if (spooler::SpoolWriterGone(job) && SetJobW(printer.get(), job.id, 0, nullptr, JOB_CONTROL_CANCEL)) {
       std::cerr << "marvo: job " << job.id << " \"" << Utf16ToUtf8(job.document)
                 << "\" removed: the program writing it ended before it was finished\n";
       continue;
     }
     listed.push_back(job);
   }
-  ClosePrinter(printer);
   o.json ? PrintJson(name, listed) : PrintTable(name, listed);
   return 0;
 }

@@ -76,7 +76,9 @@ int Run(const CLI::App& command, const Options& o) {
   CatchInterrupts();
   auto dc = printer.OpenDevice(record);
   if (!dc->StartDoc(Utf8ToUtf16(name), Utf8ToUtf16(o.output.empty() ? "" : output.File()))) {
-    return Fail("cannot start the job on \"" + printer.Name() + "\": " + LastErrorText());
+    const std::string why = LastErrorText();
+    if (!o.output.empty()) return Fail("cannot write " + output.Name() + ": " + why);
+    return Fail("cannot start the job on \"" + printer.Name() + "\": " + why);
   }
   const auto rendered = [](const Document& document, int page, int pages) {
     std::cerr << "marvo: " << document.file << ": page " << page << " of " << pages << " rendered\n";

@@ -10,6 +10,7 @@
 #include "lm/exchange/exchange_codec.h"
 #include "lm/exchange/exchange_file.h"
 #include "lm/exchange/status_words.h"
+#include "print_job.h"
 #include "platform/known_folders.h"
 #include "platform/spooler/spooler.h"
 
@@ -80,6 +81,10 @@ int Run(bool json) {
     }
     WriteJson(std::cout, list);
     return 0;
+  }
+  if (printers->empty()) {
+    std::cerr << "marvo: no printers yet; \"" << kDefaultPrinter
+              << "\" is added on the printer simulator when a command first uses it (marvo print FILE)\n";
   }
   for (const auto& p : *printers) {
     std::cout << Utf16ToUtf8(p.printerName) << '\t' << Utf16ToUtf8(p.portName) << '\t' << Utf16ToUtf8(p.driverName)

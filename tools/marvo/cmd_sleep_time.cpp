@@ -47,9 +47,13 @@ int Run(const CLI::App& command, const Options& o) {
     dc->AbortDoc();
     return Fail("cannot send the sleep time to \"" + printer.Name() + "\": " + why);
   }
-  std::cerr << "marvo: sleep time of " << minutes << " minutes sent"
-            << (output.empty() ? " as job " + std::to_string(dc->JobId()) : " into " + output) << '\n';
-  return 0;
+  if (!output.empty()) {
+    std::cerr << "marvo: sleep time of " << minutes << " minutes written into " << output << '\n';
+    return 0;
+  }
+  // Like a print, the job goes on to the printer at once instead of waiting in the queue.
+  std::cerr << "marvo: sleep time of " << minutes << " minutes spooled as job " << dc->JobId() << '\n';
+  return SendToPrinter(printer.Name(), dc->JobId());
 }
 
 Action Define(CLI::App& command) {

@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
     actions[sub] = command.define(*sub);
   }
+  // `marvo help [COMMAND]`: the same text as --help.
+  std::string helpTopic;
+  CLI::App* help = app.add_subcommand("help", "show the commands, or the usage of one command");
+  help->add_option("COMMAND", helpTopic, "the command to explain");
   // --verbose anywhere on the line: before the command's name or after any command's.
   bool verbose = false;
   const std::function<void(CLI::App&)> addVerbose = [&](CLI::App& on) {
@@ -76,10 +80,6 @@ int main(int argc, char** argv) {
     for (CLI::App* sub : on.get_subcommands([](CLI::App* sub) { return !sub->get_name().empty(); })) addVerbose(*sub);
   };
   addVerbose(app);
-  // `marvo help [COMMAND]`: the same text as --help.
-  std::string helpTopic;
-  CLI::App* help = app.add_subcommand("help", "show the commands, or the usage of one command");
-  help->add_option("COMMAND", helpTopic, "the command to explain");
 
   try {
     app.parse(argc, argv);
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
 
   if (help->parsed()) {
     if (helpTopic.empty()) {
-      std::cout << app.help();
+      // The program's own help: app.help() would give the help of the command parsed, `help`.
+      std::cout << app.get_formatter()->make_help(&app, "marvo", CLI::AppFormatMode::Normal);
       return 0;
     }
     const auto named = std::as_const(app).get_subcommands(

@@ -55,31 +55,32 @@ void ProvideResourceLibrary() {
 
 }  // namespace
 
-PrinterSession::PrinterSession(const std::string& name) : name_(name) {
-  const std::u16string wide = Utf8ToUtf16(name);
-  if (EqualsNoCase(wide, registration::kPrinterName) && !registration::EnsureDefaultPrinter()) {
+void AddDefaultPrinterIfMissing(const std::string& name) {
+  if (EqualsNoCase(Utf8ToUtf16(name), registration::kPrinterName) && !registration::EnsureDefaultPrinter()) {
     throw std::runtime_error("cannot add the printer \"" + name + "\": " + LastErrorText());
   }
+}
+
+PrinterHandle OpenCommandPrinter(const std::string& name, uint32_t access) {
+  AddDefaultPrinterIfMissing(name);
+  PrinterHandle printer = OpenPrinterByName(Utf8ToUtf16(name).c_str(), access);
+  if (!printer) throw std::runtime_error("cannot open the printer \"" + name + "\": " + LastErrorText());
+  return printer;
+}
+
+PrinterSession::PrinterSession(const std::string& name) : name_(name) {
+  handle_ = OpenCommandPrinter(name);
   ProvideResourceLibrary();
-  if (!OpenPrinterW(wide.c_str(), &handle_, nullptr)) {
-    throw std::runtime_error("cannot open the printer \"" + name + "\": " + LastErrorText());
-  }
-  const auto info = spooler::GetPrinterInfo2(handle_);
-  if (!info) {
-    const std::string why = LastErrorText();
-    ClosePrinter(handle_);
-    throw std::runtime_error("cannot read the printer \"" + name + "\": " + why);
-  }
+  const auto info = spooler::GetPrinterInfo2(handle_.get());
+  if (!info) throw std::runtime_error("cannot read the printer \"" + name + "\": " + LastErrorText());
   info_ = *info;
 }
 
-PrinterSession::~PrinterSession() { ClosePrinter(handle_); }
-
 std::vector<PaperEntry> PrinterSession::Papers() const {
-  if (auto papers = BuildPaperList(handle_, PaperNames::With)) return std::move(*papers);
+  if (auto papers = BuildPaperList(handle_.get(), PaperNames::With)) return std::move(*papers);
   // Without an installed resource library the built-in papers take their names from the one in the
   // build tree, when there is one; they keep their codes in any case.
-  auto papers = BuildPaperList(handle_, PaperNames::Without);
+  auto papers = BuildPaperList(handle_.get(), PaperNames::Without);
   if (!papers) throw std::runtime_error("cannot read the paper list of \"" + name_ + "\": " + LastErrorText());
   const auto built = install::BuildTreeFile(install::Deliverable::Marvorc);
   if (const auto names = built ? platform::ResourceLibrary::Load(*built) : std::nullopt) {
@@ -94,12 +95,12 @@ std::vector<PaperEntry> PrinterSession::Papers() const {
 
 std::unique_ptr<gdi::DeviceContext> PrinterSession::OpenDevice(const PrintSettings& record, int descriptor) const {
   gdi::DeviceContextOptions options;
-  options.libraryPath = RenderingLibrary(handle_);
+  options.libraryPath = RenderingLibrary(handle_.get());
   options.printerName = info_.printerName;
   const auto bytes = BytesOf(record);
   options.settings.assign(bytes.begin(), bytes.end());
-  options.printer = handle_;
-  options.port = InterruptibleJobPort(gdi::SpoolerJobPort(handle_, descriptor));
+  options.printer = handle_.get();
+  options.port = InterruptibleJobPort(gdi::SpoolerJobPort(handle_.get(), descriptor));
   std::string error;
   auto dc = gdi::DeviceContext::Create(std::move(options), &error);
   if (!dc) throw std::runtime_error("cannot start printing on \"" + name_ + "\": " + error);

@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/le.h"
 #include "base/utf16.h"
+#include "command.h"
 #include "common/paper_tables.h"
 #include "common/settings_conflicts.h"
 #include "options.h"
@@ -38,7 +39,7 @@ constexpr int16_t kWatermarkDarkness = 60, kWatermarkSize = 72, kWatermarkAngle 
 constexpr std::u16string_view kWatermarkFont = u"Arial";
 
 [[noreturn]] void Refuse(const std::string& option, const std::string& value, const std::string& allowed) {
-  throw std::runtime_error(option + ": '" + value + "' is not allowed: it takes " + allowed);
+  throw UsageError(option + ": '" + value + "' is not allowed: it takes " + allowed);
 }
 
 // "X,Y", two whole numbers from 0 to 100 (percent of the page).

@@ -71,7 +71,18 @@ void CopyToStandardOutput(const std::filesystem::path& file) {
 }
 
 JobOutput::JobOutput(const std::string& given) : file_(given) {
-  if (given != "-") return;
+  namespace fs = std::filesystem;
+  if (given.empty()) return;
+  if (given != "-") {
+    // Said before any page is rendered, in words about the file rather than the spooler's.
+    std::error_code error;
+    if (fs::is_directory(given, error)) throw std::runtime_error(given + ": is a folder, not a file");
+    const fs::path folder = fs::path(given).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, error)) {
+      throw std::runtime_error(given + ": the folder " + folder.string() + " does not exist");
+    }
+    return;
+  }
   scratch_ = std::make_unique<ScratchFolder>();
   file_ = (scratch_->Path() / "job.prn").string();
 }
