@@ -230,5 +230,19 @@ TEST_F(CupsdTest, CupsFindsTheSimulatorAndRemoveTakesEverythingAway) {
   EXPECT_FALSE(fs::exists(root_.Path() / "cups"));
 }
 
+TEST_F(CupsdTest, AnInstallThatFailsTakesAwayWhatItPlaced) {
+  // CUPS's folders as the private scheduler lays them out, but no scheduler answering: lpadmin fails.
+  { PrivateCupsd stopped(root_.Path() / "cupsd", root_.Path()); }
+  setenv("CUPS_SERVER", (root_.Path() / "nobody-listens.sock").c_str(), 1);
+  setenv("CUPS_SERVERROOT", (root_.Path() / "cupsd/conf").c_str(), 1);
+  const ProgramResult installed = RunProgram(Program("marvo"), {"cups", "install", "--device", "marvo://sim"});
+  EXPECT_NE(installed.exitCode, 0);
+  EXPECT_NE(installed.err.find("lpadmin failed"), std::string::npos) << installed.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_.Path() / "cupsd/bin/filter/marvo")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_.Path() / "cupsd/bin/backend/marvo")));
+  EXPECT_FALSE(fs::exists(root_.Path() / "cupsd/data/model/olvane-marvo.ppd"));
+  EXPECT_FALSE(fs::exists(root_.Path() / "cups"));
+}
+
 }  // namespace
 }  // namespace marvo::test

@@ -92,6 +92,24 @@ bool RequireRoot(const char* what, std::string* why) {
   return Fail(why, std::string(what) + " writes into CUPS's folders: run it as root (sudo marvo cups ...)");
 }
 
+// What an installation placed where nothing was before, taken away again should it fail: what was
+// there already (an earlier installation's links, PPD and print service root) stays for its queue.
+class NewFiles {
+ public:
+  void Note(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) placed_.push_back(path);
+  }
+  void Keep() { placed_.clear(); }
+  ~NewFiles() {
+    std::error_code ec;
+    for (const fs::path& path : placed_) fs::remove_all(path, ec);
+  }
+
+ private:
+  std::vector<fs::path> placed_;
+};
+
 }  // namespace
 
 CupsFolders FindCupsFolders() {
@@ -117,12 +135,17 @@ bool InstallQueue(const std::string& deviceUri, std::ostream& log, std::string* 
   const std::string uri = deviceUri.empty() ? ChooseDevice(log) : deviceUri;
   if (!ParseDeviceUri(uri, why)) return false;
   const CupsFolders cups = FindCupsFolders();
+  NewFiles placed;
   for (const Link& link : Links(cups)) {
+    placed.Note(link.at);
     if (!PlaceLink(link, why)) return false;
   }
   const fs::path ppd = cups.dataDir / "model" / kPpdFileName;
+  placed.Note(ppd);
+  placed.Note(install::PrintServiceRoot());
   if (!WritePpd(ppd, why) || !PrepareServiceRoot(cups.user, why)) return false;
   if (!Lpadmin({"-p", kQueueName, "-E", "-v", uri, "-m", kPpdFileName, "-D", "Olvane Marvo"}, why)) return false;
+  placed.Keep();
   log << "marvo: the queue " << kQueueName << " prints on " << uri << " (PPD " << ppd.string()
       << "); print with: lp -d " << kQueueName << " FILE\n";
   return true;
